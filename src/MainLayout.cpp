@@ -1,0 +1,494 @@
+// The main window's layout as one table: every control with its parent, place, size, text,
+// font and starting state, in creation order.
+#include <QIcon>
+#include <QPixmap>
+#include <vector>
+
+#include "Main.h"
+#include "platform/Graphics.h"
+
+namespace {
+
+enum class Kind {
+    Bevel,
+    Label,
+    SpeedButton,
+    Image,
+    Button,
+    Panel,
+    GroupBox,
+    RadioGroup,
+    ScrollBar,
+    Player
+};
+
+struct FontSpec {
+    const char* face = nullptr;  // nullptr: the parent's font
+    int height = 0;
+    unsigned style = fsRegular;
+    QColor color = clBlack;
+};
+
+struct Row {
+    Kind kind;
+    QString name;
+    QString parent;  // empty: the window itself
+    QRect bounds;
+    QString caption = {};
+    FontSpec font = {};
+    QColor color = {};  // invalid: the control's default
+    Qt::Alignment align = Qt::AlignLeft;
+    QString hint = {};  // shown as a tooltip when set
+    bool visible = true;
+    bool enabled = true;
+    int groupIndex = 0;
+    QString picture = {};  // resource path
+    bool stretch = false;
+    TBevelCut bevel = bvRaised;
+    int bevelWidth = 1;
+    int borderWidth = 0;
+    QStringList items = {};
+};
+
+constexpr Qt::Alignment kCenter = Qt::AlignHCenter;
+constexpr Qt::Alignment kRight = Qt::AlignRight;
+
+FontSpec Gothic(int height, unsigned style = fsRegular, QColor color = clBlack) {
+    return {"ＭＳ ゴシック", height, style, color};
+}
+
+const char* const kIcon = ":/pictures/icon.ico";
+const char* const kHintTitle = "「ゼフォリン」と呼んでください";
+const char* const kHintClear = "パスをクリアします";
+const char* const kHintPanel2 = "ここをクリックしてもなにもおきませんよ(･_･)";
+
+QString PurposePicture(int n) {
+    return QString(":/pictures/purpose%1.bmp").arg(n);
+}
+
+const int kPurposeLeft[8] = {12, 55, 98, 141, 183, 226, 269, 312};
+const char* const kPurposeCaption[8] = {"番組", "約束", "電話", "食事",
+                                        "外出", "会議", "秘密", "寝る"};
+const int kDoImageLeft[8] = {408, 431, 455, 478, 502, 525, 549, 572};
+
+std::vector<Row> MainLayout() {
+    std::vector<Row> rows = {
+        {.kind = Kind::Bevel, .name = "Bevel1", .bounds = {0, 0, 588, 321}},
+        {.kind = Kind::Label,
+         .name = "Label27",
+         .bounds = {352, 92, 33, 13},
+         .caption = "現在",
+         .font = Gothic(13, fsBold),
+         .align = kCenter},
+        {.kind = Kind::Label,
+         .name = "Label28",
+         .bounds = {352, 116, 33, 13},
+         .caption = "予定",
+         .font = Gothic(13, fsBold),
+         .align = kCenter},
+        {.kind = Kind::Label,
+         .name = "Label41",
+         .bounds = {272, 244, 101, 17},
+         .caption = "ＢＥＥＰ音回数",
+         .font = Gothic(13),
+         .align = kCenter},
+        {.kind = Kind::SpeedButton,
+         .name = "RegSpeedButton",
+         .bounds = {492, 296, 85, 17},
+         .caption = "設定を保存",
+         .font = Gothic(11)},
+        {.kind = Kind::Image,
+         .name = "MarkImage",
+         .bounds = {316, 92, 37, 37},
+         .hint = "クリックしてください",
+         .picture = kIcon},
+        {.kind = Kind::SpeedButton,
+         .name = "ClearSpeedButton",
+         .bounds = {496, 144, 77, 21},
+         .caption = "解除する",
+         .font = Gothic(13, fsRegular, clBlue),
+         .enabled = false},
+        {.kind = Kind::SpeedButton,
+         .name = "SetUpSpeedButton",
+         .bounds = {496, 171, 77, 21},
+         .caption = "音の選択",
+         .font = Gothic(13)},
+        {.kind = Kind::SpeedButton,
+         .name = "CloseSpeedButton",
+         .bounds = {496, 198, 77, 21},
+         .caption = "終了する",
+         .font = Gothic(13)},
+        {.kind = Kind::SpeedButton,
+         .name = "WaveSpeedButton",
+         .bounds = {12, 272, 137, 17},
+         .caption = "ＷＡＶＥファイルのパス",
+         .font = Gothic(11)},
+        {.kind = Kind::SpeedButton,
+         .name = "MidiSpeedButton",
+         .bounds = {12, 296, 137, 17},
+         .caption = "ＭＩＤＩファイルのパス",
+         .font = Gothic(11)},
+        {.kind = Kind::SpeedButton,
+         .name = "ClrWaveSpeedButton",
+         .bounds = {456, 272, 21, 17},
+         .caption = "C",
+         .font = Gothic(13, fsRegular, clRed),
+         .hint = kHintClear},
+        {.kind = Kind::SpeedButton,
+         .name = "ClrMidiSpeedButton",
+         .bounds = {456, 296, 21, 17},
+         .caption = "C",
+         .font = Gothic(13, fsRegular, clRed),
+         .hint = kHintClear},
+        {.kind = Kind::SpeedButton,
+         .name = "CansSpeedButton",
+         .bounds = {492, 272, 85, 17},
+         .caption = "ｷｬﾝｾﾙ",
+         .font = Gothic(11)},
+        {.kind = Kind::SpeedButton,
+         .name = "StartSpeedButton",
+         .bounds = {392, 144, 93, 75},
+         .caption = "スタート",
+         .font = Gothic(15, fsBold),
+         .enabled = false},
+        {.kind = Kind::ScrollBar, .name = "BeepScrollBar", .bounds = {416, 242, 161, 13}},
+        {.kind = Kind::Panel,
+         .name = "BeepPanel",
+         .bounds = {376, 240, 29, 17},
+         .font = Gothic(13, fsBold),
+         .align = kCenter,
+         .bevel = bvLowered},
+    };
+
+    // The hour group: buttons carry the 12-hour reading, the labels above them the 24-hour one.
+    rows.push_back({.kind = Kind::GroupBox,
+                    .name = "GroupBox1",
+                    .bounds = {12, 6, 565, 73},
+                    .caption = " 「時」の指定 ",
+                    .font = Gothic(13, fsBold)});
+    for (int n = 1; n <= 24; ++n) {
+        const int hour = n - 1;
+        const int twelve = n <= 13 ? hour : hour - 12;
+        rows.push_back({.kind = Kind::SpeedButton,
+                        .name = QString("SpeedButton%1").arg(n),
+                        .parent = "GroupBox1",
+                        .bounds = {8 + 23 * (n - 1), 44, 20, 22},
+                        .caption = QString::number(twelve),
+                        .groupIndex = 1});
+    }
+    for (int n = 1; n <= 24; ++n) {
+        rows.push_back({.kind = Kind::Label,
+                        .name = QString("Label%1").arg(n),
+                        .parent = "GroupBox1",
+                        .bounds = {8 + 23 * (n - 1), 28, 20, 13},
+                        .caption = QString::number(n - 1),
+                        .font = Gothic(13, fsBold, clWhite),
+                        .color = n <= 12 ? clBlue : clRose,
+                        .align = kCenter});
+    }
+    rows.push_back({.kind = Kind::Label,
+                    .name = "Label25",
+                    .parent = "GroupBox1",
+                    .bounds = {112, 12, 69, 14},
+                    .caption = "A M",
+                    .font = {"MS Sans Serif", 11, fsBold, clWhite},
+                    .color = clBlue,
+                    .align = kCenter});
+    rows.push_back({.kind = Kind::Label,
+                    .name = "Label26",
+                    .parent = "GroupBox1",
+                    .bounds = {388, 12, 69, 14},
+                    .caption = "P M",
+                    .font = {"MS Sans Serif", 11, fsBold, clWhite},
+                    .color = clRose,
+                    .align = kCenter});
+
+    rows.push_back({.kind = Kind::GroupBox,
+                    .name = "GroupBox2",
+                    .bounds = {12, 84, 289, 47},
+                    .caption = " 「分」の指定  ",
+                    .font = Gothic(13, fsBold)});
+    for (int n = 1; n <= 12; ++n) {
+        rows.push_back({.kind = Kind::SpeedButton,
+                        .name = QString("SpeedButtonM%1").arg(n),
+                        .parent = "GroupBox2",
+                        .bounds = {8 + 23 * (n - 1), 18, 20, 22},
+                        .caption = QString::number(5 * (n - 1)),
+                        .font = Gothic(13, fsBold),
+                        .groupIndex = 1});
+    }
+
+    rows.push_back({.kind = Kind::GroupBox,
+                    .name = "GroupBox3",
+                    .bounds = {12, 138, 365, 81},
+                    .caption = " 時間になったら何をする？ ",
+                    .font = Gothic(13, fsBold)});
+    for (int n = 1; n <= 8; ++n) {
+        rows.push_back({.kind = Kind::SpeedButton,
+                        .name = QString("SpeedButtonD%1").arg(n),
+                        .parent = "GroupBox3",
+                        .bounds = {kPurposeLeft[n - 1], 20, 38, 38},
+                        .groupIndex = 1,
+                        .picture = PurposePicture(n)});
+    }
+    for (int n = 1; n <= 8; ++n) {
+        rows.push_back({.kind = Kind::Label,
+                        .name = QString("LabelD%1").arg(n),
+                        .parent = "GroupBox3",
+                        .bounds = {kPurposeLeft[n - 1], 60, 37, 13},
+                        .caption = kPurposeCaption[n - 1],
+                        .font = Gothic(13),
+                        .align = kCenter});
+    }
+
+    const std::vector<Row> rest = {
+        {.kind = Kind::Panel,
+         .name = "NowTimePanel1",
+         .bounds = {392, 88, 93, 19},
+         .font = Gothic(15, fsBold),
+         .align = kCenter,
+         .bevel = bvLowered},
+        {.kind = Kind::Panel,
+         .name = "PlanTimePanel1",
+         .bounds = {392, 112, 93, 19},
+         .font = Gothic(15, fsBold, clBlue),
+         .align = kCenter,
+         .bevel = bvLowered},
+        {.kind = Kind::Panel,
+         .name = "NowTimePanel2",
+         .bounds = {496, 88, 77, 19},
+         .font = Gothic(15, fsBold),
+         .align = kCenter,
+         .bevel = bvLowered},
+        {.kind = Kind::Panel,
+         .name = "PlanTimePanel2",
+         .bounds = {496, 112, 77, 19},
+         .font = Gothic(15, fsBold, clBlue),
+         .align = kCenter,
+         .bevel = bvLowered},
+        {.kind = Kind::Player,
+         .name = "MediaPlayer1",
+         .bounds = {416, 338, 57, 20},
+         .visible = false},
+        {.kind = Kind::Panel,
+         .name = "WavePanel",
+         .bounds = {156, 272, 293, 17},
+         .font = Gothic(13),
+         .bevel = bvLowered},
+        {.kind = Kind::Panel,
+         .name = "MidiPanel",
+         .bounds = {156, 296, 293, 17},
+         .font = Gothic(13),
+         .bevel = bvLowered},
+        {.kind = Kind::RadioGroup,
+         .name = "SoundRadioGroup",
+         .bounds = {12, 232, 253, 33},
+         .caption = " サウンドの選択 ",
+         .font = Gothic(13),
+         .items = {"無音", "BEEP", "WAVE", "MIDI"}},
+
+        // The title panel over the settings area.
+        {.kind = Kind::Panel,
+         .name = "InitPanel",
+         .bounds = {0, 230, 588, 91},
+         .bevelWidth = 2,
+         .borderWidth = 10},
+        {.kind = Kind::Label,
+         .name = "Label29",
+         .parent = "InitPanel",
+         .bounds = {28, 28, 345, 45},
+         .caption = "Zephorin",
+         .font = {"Times New Roman", 48, fsBold | fsItalic, clRed},
+         .align = kRight,
+         .hint = kHintTitle},
+        {.kind = Kind::Label,
+         .name = "Label38",
+         .parent = "InitPanel",
+         .bounds = {384, 52, 193, 25},
+         .caption = "  by its authors",
+         .font = {"Arial", 19, fsBold | fsItalic, clNavy},
+         .hint = "Zephorin " ZEPHORIN_VERSION ", written and drawn by the Zephorin authors"},
+        {.kind = Kind::Label,
+         .name = "Label42",
+         .parent = "InitPanel",
+         .bounds = {20, 12, 557, 21},
+         .caption = "The Zephorin authors present a desktop alarm clock: three clicks and it rings",
+         .font = {"Times New Roman", 15, fsBold | fsItalic, clGreen}},
+
+        // The alarm panel over the plan area; hidden until the alarm fires.
+        {.kind = Kind::Panel,
+         .name = "AlarmPanel",
+         .bounds = {0, 0, 588, 230},
+         .visible = false,
+         .bevelWidth = 2},
+        {.kind = Kind::Label,
+         .name = "AlarmLabel",
+         .parent = "AlarmPanel",
+         .bounds = {180, 34, 397, 55},
+         .caption = "時間ですよ～",
+         .font = Gothic(48, fsBold | fsItalic, clRed),
+         .color = clBtnFace,
+         .align = kCenter},
+    };
+    rows.insert(rows.end(), rest.begin(), rest.end());
+    for (int n = 1; n <= 8; ++n) {
+        rows.push_back({.kind = Kind::Image,
+                        .name = QString("DoImage%1").arg(n),
+                        .parent = "AlarmPanel",
+                        .bounds = {kDoImageLeft[n - 1], 214, 10, 10},
+                        .visible = false,
+                        .picture = PurposePicture(n)});
+    }
+    const std::vector<Row> alarm = {
+        {.kind = Kind::Panel,
+         .name = "Panel1",
+         .parent = "AlarmPanel",
+         .bounds = {24, 16, 148, 193},
+         .bevel = bvLowered},
+        {.kind = Kind::Image,
+         .name = "FaceImage",
+         .parent = "Panel1",
+         .bounds = {4, 4, 140, 185},
+         .hint = "カラコルムの村で出会った少女です（ドキュメント参照）",
+         .picture = ":/pictures/portrait.bmp"},
+        {.kind = Kind::Panel,
+         .name = "TimePanel",
+         .parent = "AlarmPanel",
+         .bounds = {208, 108, 265, 55},
+         .font = {"標準ゴシック", 37, fsBold, clBlue},
+         .align = kCenter,
+         .bevel = bvLowered},
+        {.kind = Kind::Panel,
+         .name = "Panel2",
+         .parent = "AlarmPanel",
+         .bounds = {492, 101, 73, 69},
+         .hint = kHintPanel2,
+         .bevelWidth = 2},
+        {.kind = Kind::Image,
+         .name = "DoImage",
+         .parent = "Panel2",
+         .bounds = {8, 6, 57, 57},
+         .hint = kHintPanel2,
+         .stretch = true},
+        {.kind = Kind::Button,
+         .name = "OkButton",
+         .parent = "AlarmPanel",
+         .bounds = {208, 180, 121, 31},
+         .caption = "わかったよ",
+         .font = Gothic(13, fsBold)},
+        {.kind = Kind::Button,
+         .name = "MoreButton",
+         .parent = "AlarmPanel",
+         .bounds = {352, 180, 121, 31},
+         .caption = "もう少し待って",
+         .font = Gothic(13, fsBold),
+         .hint = "３分間延長します"},
+    };
+    rows.insert(rows.end(), alarm.begin(), alarm.end());
+    return rows;
+}
+
+QPixmap LoadPicture(const QString& path) {
+    if (path.endsWith(".ico"))
+        return QIcon(path).pixmap(32, 32);
+    return QPixmap(path, "BMP");
+}
+
+QWidget* Build(TMainForm* form, const Row& row) {
+    QWidget* parent = row.parent.isEmpty() ? form : form->Find<QWidget>(row.parent);
+    const QByteArray name = row.name.toUtf8();
+    const char* n = name.constData();
+    QWidget* w = nullptr;
+    switch (row.kind) {
+        case Kind::Bevel:
+            w = new TBevel(parent, n, row.bounds);
+            break;
+        case Kind::Label: {
+            auto* label = new TLabel(parent, n, row.bounds);
+            label->SetCaption(row.caption);
+            label->SetAlignment(row.align);
+            if (row.color.isValid())
+                label->SetColor(row.color);
+            if (row.font.face)
+                label->SetFontColor(row.font.color);
+            w = label;
+            break;
+        }
+        case Kind::SpeedButton: {
+            auto* button = new TSpeedButton(parent, n, row.bounds);
+            button->SetCaption(row.caption);
+            button->SetGroupIndex(row.groupIndex);
+            button->SetAllowAllUp(row.groupIndex > 0);
+            if (row.font.face)
+                button->SetFontColor(row.font.color);
+            if (!row.picture.isEmpty())
+                button->SetGlyph(LoadPicture(row.picture));
+            w = button;
+            break;
+        }
+        case Kind::Image: {
+            auto* image = new TImage(parent, n, row.bounds);
+            if (!row.picture.isEmpty())
+                image->SetPicture(LoadPicture(row.picture));
+            image->SetStretch(row.stretch);
+            w = image;
+            break;
+        }
+        case Kind::Button:
+            w = new TButton(parent, n, row.bounds, row.caption);
+            break;
+        case Kind::Panel: {
+            auto* panel = new TPanel(parent, n, row.bounds);
+            panel->SetCaption(row.caption);
+            panel->SetAlignment(row.align);
+            panel->SetBevelOuter(row.bevel);
+            panel->SetBevelWidth(row.bevelWidth);
+            panel->SetBorderWidth(row.borderWidth);
+            if (row.color.isValid())
+                panel->SetColor(row.color);
+            if (row.font.face)
+                panel->SetFontColor(row.font.color);
+            w = panel;
+            break;
+        }
+        case Kind::GroupBox:
+            w = new TGroupBox(parent, n, row.bounds, row.caption);
+            break;
+        case Kind::RadioGroup: {
+            auto* group =
+                new TRadioGroup(parent, n, row.bounds, row.caption, row.items, row.items.size());
+            w = group;
+            break;
+        }
+        case Kind::ScrollBar:
+            w = new TScrollBar(parent, n, row.bounds);
+            break;
+        case Kind::Player:
+            w = new TMediaPlayer(parent, n, row.bounds);
+            break;
+    }
+    if (row.font.face)
+        w->setFont(MakeFont(QString::fromUtf8(row.font.face), row.font.height, row.font.style));
+    if (!row.hint.isEmpty())
+        w->setToolTip(row.hint);
+    w->setEnabled(row.enabled);
+    if (!row.visible)
+        w->setVisible(false);
+    return w;
+}
+
+}  // namespace
+
+void TMainForm::BuildLayout() {
+    SetCaption("Zephorin");
+    SetClientSize(588, 321);
+    SetColor(clWindow);
+    setFont(MakeFont("ＭＳ Ｐゴシック", 12));
+    setWindowIcon(QIcon(kIcon));
+    for (const Row& row : MainLayout())
+        Build(this, row);
+    // Components without a window.
+    new TTimer(this, "AlarmTimer", 2000, true);
+    new TOpenDialog(this, "OpenDialog1");
+    new TTimer(this, "BeepTimer", 1000, false);
+}

@@ -1,0 +1,32 @@
+// The program entry: builds the two windows and runs the message loop.
+#include <QApplication>
+
+#include "Info.h"
+#include "Main.h"
+#include "platform/Look.h"
+
+namespace {
+// Raising, keeping on top and focusing a window are refused to clients on Wayland; XWayland
+// grants them, so start there unless the user chose a platform.
+void PreferX11OnWayland() {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    const bool wayland =
+        qgetenv("XDG_SESSION_TYPE") == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (wayland && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    PreferX11OnWayland();
+    QApplication app(argc, argv);
+    vcl::InitializeLook(app);
+    QStringList params = QCoreApplication::arguments();
+    params.removeFirst();
+    vcl::SetParams(params);
+    Application->CreateForm(MainForm);
+    Application->CreateForm(InfoDlg);
+    Application->Run();
+    return 0;
+}

@@ -1,0 +1,198 @@
+#include "platform/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/Forms.h"
+#include "platform/SysUtils.h"
+
+namespace vcl {
+
+namespace {
+ModalHook& Hook() {
+    static ModalHook hook;
+    return hook;
+}
+
+QString ButtonText(TMsgDlgBtn b) {
+    switch (b) {
+        case mbYes:
+            return QString::fromUtf8("はい");
+        case mbNo:
+            return QString::fromUtf8("いいえ");
+        case mbCancel:
+            return QString::fromUtf8("ｷｬﾝｾﾙ");
+        case mbOK:
+            return "OK";
+    }
+    return {};
+}
+
+int ButtonResult(TMsgDlgBtn b) {
+    switch (b) {
+        case mbYes:
+            return mrYes;
+        case mbNo:
+            return mrNo;
+        case mbCancel:
+            return mrCancel;
+        case mbOK:
+            return mrOk;
+    }
+    return mrCancel;
+}
+
+QMessageBox::Icon IconOf(const ModalRequest& r) {
+    if (r.kind == ModalRequest::Error)
+        return QMessageBox::Critical;
+    switch (r.type) {
+        case mtWarning:
+            return QMessageBox::Warning;
+        case mtError:
+            return QMessageBox::Critical;
+        case mtInformation:
+            return QMessageBox::Information;
+        case mtConfirmation:
+            return QMessageBox::Question;
+        case mtCustom:
+            return QMessageBox::NoIcon;
+    }
+    return QMessageBox::NoIcon;
+}
+
+ModalAnswer ShowBox(const ModalRequest& r) {
+    QMessageBox box(IconOf(r), r.caption, r.text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setObjectName("ModalBox");
+    QAbstractButton* escape = nullptr;
+    QList<QPair<QAbstractButton*, int>> results;
+    for (TMsgDlgBtn b : r.buttons) {
+        QPushButton* button = box.addButton(ButtonText(b), QMessageBox::ActionRole);
+        results.append({button, ButtonResult(b)});
+        if (b == r.defaultButton)
+            box.setDefaultButton(button);
+        if (b == mbCancel || (b == mbOK && !r.buttons.contains(mbCancel)))
+            escape = button;
+    }
+    if (escape)
+        box.setEscapeButton(escape);
+    box.exec();
+    for (const auto& [button, result] : results) {
+        if (box.clickedButton() == button)
+            return {result, {}};
+    }
+    // Closed by the window's own close: the same as Cancel (or OK for a box without Cancel).
+    return {r.buttons.contains(mbCancel) ? mrCancel : mrOk, {}};
+}
+
+// "WAVE Files (*.WAV)|*.WAV" -> "WAVE Files (*.WAV) (*.WAV)"; matching is case-insensitive below.
+QString QtFilter(const QString& filter) {
+    const QStringList parts = filter.split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        filters << QString("%1 (%2)").arg(parts[i], patterns);
+    }
+    return filters.join(";;");
+}
+
+ModalAnswer ShowOpenDialog(const ModalRequest& r) {
+    QFileDialog dialog(QApplication::activeWindow(), r.caption, QString(), QtFilter(r.filter));
+    dialog.setObjectName("OpenDialog");
+    // Qt's own dialog: a portal would neither keep our title nor our filter.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // File names are case-sensitive here: *.WAV must still find alarm.wav.
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    if (!r.fileName.isEmpty())
+        dialog.selectFile(r.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {mrCancel, {}};
+    }
+    return {mrOk, dialog.selectedFiles().first()};
+}
+}  // namespace
+
+void SetModalHook(ModalHook hook) {
+    Hook() = std::move(hook);
+}
+bool HasModalHook() {
+    return static_cast<bool>(Hook());
+}
+
+ModalAnswer RunModal(const ModalRequest& request) {
+    if (Hook())
+        return Hook()(request);
+    if (request.kind == ModalRequest::OpenFile)
+        return ShowOpenDialog(request);
+    return ShowBox(request);
+}
+
+QString ApplicationTitle() {
+    return ExtractFileName(Application->ExeName());
+}
+
+void ShowMessage(const QString& text) {
+    ModalRequest r;
+    r.kind = ModalRequest::Message;
+    r.caption = ApplicationTitle();
+    r.text = text;
+    r.buttons = {mbOK};
+    r.defaultButton = mbOK;
+    RunModal(r);
+}
+
+int MessageDlg(const QString& text, TMsgDlgType type, const QList<TMsgDlgBtn>& buttons, int) {
+    ModalRequest r;
+    r.kind = ModalRequest::Question;
+    r.type = type;
+    switch (type) {
+        case mtWarning:
+            r.caption = QString::fromUtf8("警告");
+            break;
+        case mtError:
+            r.caption = QString::fromUtf8("エラー");
+            break;
+        case mtInformation:
+            r.caption = QString::fromUtf8("情報");
+            break;
+        case mtConfirmation:
+            r.caption = QString::fromUtf8("確認");
+            break;
+        case mtCustom:
+            r.caption = ApplicationTitle();
+            break;
+    }
+    r.text = text;
+    r.buttons = buttons;
+    // The first of Yes, OK is the default, as the system's boxes do.
+    r.defaultButton = buttons.contains(mbYes)  ? mbYes
+                      : buttons.contains(mbOK) ? mbOK
+                                               : buttons.value(0);
+    return RunModal(r).result;
+}
+
+TOpenDialog::TOpenDialog(QObject* owner, const char* name) : QObject(owner) {
+    setObjectName(name);
+}
+
+bool TOpenDialog::Execute() {
+    ModalRequest r;
+    r.kind = ModalRequest::OpenFile;
+    r.caption = Title;
+    r.filter = Filter;
+    r.fileName = FileName;
+    const ModalAnswer answer = RunModal(r);
+    if (answer.result != mrOk)
+        return false;
+    FileName = answer.fileName;
+    return true;
+}
+
+}  // namespace vcl

@@ -1,0 +1,222 @@
+#include "platform/Forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QScreen>
+#include <QShowEvent>
+#include <QWindow>
+#include <cstdio>
+
+#include "platform/Dialogs.h"
+
+namespace vcl {
+
+namespace {
+TApplication theApplication;
+}
+TApplication* Application = &theApplication;
+
+void Guarded(const std::function<void()>& handler) noexcept {
+    if (!handler)
+        return;
+    QString message;
+    try {
+        handler();
+        return;
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+        message = "Unknown error";
+    }
+    try {
+        Application->ShowException(message);
+    } catch (...) {
+        std::fprintf(stderr, "zephorin: %s\n", message.toUtf8().constData());
+    }
+}
+
+TForm::TForm(const char* name) : QWidget(nullptr, Qt::Window) {
+    setObjectName(name);
+    SetBorderIcons(biSystemMenu | biMinimize);
+}
+
+void TForm::SetClientSize(int width, int height) {
+    setFixedSize(width, height);
+}
+
+void TForm::SetBorderIcons(unsigned icons) {
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (icons & biSystemMenu)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (icons & biMinimize)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (icons & biMaximize)
+        flags |= Qt::WindowMaximizeButtonHint;
+    if (style_ == fsStayOnTop)
+        flags |= Qt::WindowStaysOnTopHint;
+    setWindowFlags(flags);
+}
+
+void TForm::SetColor(const QColor& color) {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, color);
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
+QObject* TForm::FindComponent(const QString& name) const {
+    return findChild<QObject*>(name, Qt::FindChildrenRecursively);
+}
+
+TWindowState TForm::WindowState() const {
+    return (windowState() & Qt::WindowMinimized) ? wsMinimized : wsNormal;
+}
+
+void TForm::SetWindowState(TWindowState state) {
+    if (state == wsMinimized) {
+        if (isVisible()) {
+            showMinimized();
+        } else {
+            setWindowState(windowState() | Qt::WindowMinimized);
+        }
+    } else {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        if (isVisible() || WindowState() == wsNormal)
+            showNormal();
+    }
+}
+
+void TForm::SetFormStyle(TFormStyle style) {
+    if (style == style_)
+        return;
+    style_ = style;
+    const bool wasVisible = isVisible();
+    const bool wasMinimized = WindowState() == wsMinimized;
+    // Changing the flag re-creates the native window and hides it: show it again as it was.
+    setWindowFlag(Qt::WindowStaysOnTopHint, style == fsStayOnTop);
+    if (wasVisible) {
+        if (wasMinimized) {
+            showMinimized();
+        } else {
+            show();
+        }
+    }
+}
+
+void TForm::SetFocus() {
+    raise();
+    activateWindow();
+}
+
+void TForm::Close() {
+    close();
+}
+
+void TForm::SetModalResult(int result) {
+    modalResult_ = result;
+    if (result != 0 && modalLoop_)
+        modalLoop_->quit();
+}
+
+int TForm::ShowModal() {
+    modalResult_ = 0;
+    setWindowModality(Qt::ApplicationModal);
+    centered_ = false;
+    show();
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    if (modalResult_ == 0)
+        loop.exec();
+    modalLoop_ = nullptr;
+    hide();
+    setWindowModality(Qt::NonModal);
+    return modalResult_ != 0 ? modalResult_ : mrCancel;
+}
+
+void TForm::CenterOnScreen() {
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect area = s->availableGeometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+void TForm::showEvent(QShowEvent* event) {
+    if (!centered_ && !event->spontaneous()) {
+        centered_ = true;
+        CenterOnScreen();
+    }
+    QWidget::showEvent(event);
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+    TCloseAction action = caHide;
+    Guarded([&] {
+        if (OnClose)
+            OnClose(action);
+    });
+    if (action == caNone) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (modalLoop_) {
+        SetModalResult(modalResult_ != 0 ? modalResult_ : mrCancel);
+    } else if (Application->MainForm() == this) {
+        Application->Terminate();
+    }
+}
+
+QString TApplication::ExeName() const {
+    if (!exeNameOverride_.isEmpty())
+        return exeNameOverride_;
+    static const QString real = QFileInfo("/proc/self/exe").canonicalFilePath();
+    return real;
+}
+
+void TApplication::Adopt(TForm* form) {
+    if (!mainForm_)
+        mainForm_ = form;
+    // An error in OnCreate skips the rest of it; the start goes on.
+    Guarded(form->OnCreate);
+}
+
+int TApplication::Run() {
+    if (!mainForm_ || terminated_)
+        return 0;
+    mainForm_->show();
+    running_ = true;
+    QApplication::exec();
+    running_ = false;
+    return 0;
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    // Only the loop Run started: a stray exit would make every later event loop return at once.
+    if (running_)
+        QCoreApplication::exit(0);
+}
+
+void TApplication::ProcessMessages() {
+    QCoreApplication::processEvents();
+}
+
+void TApplication::ShowException(const QString& message) {
+    ModalRequest r;
+    r.kind = ModalRequest::Error;
+    r.caption = ApplicationTitle();
+    r.text = message;
+    r.buttons = {mbOK};
+    r.defaultButton = mbOK;
+    RunModal(r);
+}
+
+void TApplication::Reset() {
+    mainForm_ = nullptr;
+    terminated_ = false;
+}
+
+}  // namespace vcl

@@ -1,0 +1,57 @@
+// Run-time routines: errors, the time of day, number and time texts, file names.
+#pragma once
+
+#include <QString>
+#include <QTime>
+#include <functional>
+#include <stdexcept>
+
+namespace vcl {
+
+// Every failure the program raises; `what()` is the UTF-8 message shown in the error box.
+class Exception : public std::runtime_error {
+  public:
+    explicit Exception(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString Message() const { return QString::fromUtf8(what()); }
+};
+
+class EConvertError : public Exception {
+  public:
+    using Exception::Exception;
+};
+
+class EInvalidGraphic : public Exception {
+  public:
+    using Exception::Exception;
+};
+
+// The time of day, to the hundredth of a second. Everything that asks the time asks here, so
+// tests can set the clock.
+QTime Time();
+
+using ClockSource = std::function<QTime()>;
+// Replaces the system clock; an empty source restores it.
+void SetClockSource(ClockSource source);
+
+// printf-style formatting of one integer, as in Format("%2.2d", 5) == "05".
+QString Format(const char* format, int value);
+
+// Formats a time of day. Understands h, hh, n, nn (minutes), m, mm (minutes after an hour),
+// s, ss and AM/PM. An hour is written in 12-hour form only when AM/PM follows it in the format.
+// ":" is the time separator, always ":" here whatever the locale.
+QString FormatDateTime(const QString& format, const QTime& time);
+
+// Decimal text to integer; throws EConvertError when the text is no integer.
+int StrToInt(const QString& text);
+
+// "h:m" or "h:m:s" (hours 0-23) to a time of day; throws EConvertError otherwise.
+QTime StrToTime(const QString& text);
+
+// The directory part of a path, with its trailing "/" (empty when the path has none).
+QString ExtractFilePath(const QString& path);
+// The file name after the last "/".
+QString ExtractFileName(const QString& path);
+// True when a regular file (after following links) exists at the path.
+bool FileExists(const QString& path);
+
+}  // namespace vcl

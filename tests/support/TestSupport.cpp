@@ -1,0 +1,111 @@
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QWindow>
+
+#include "Info.h"
+#include "Main.h"
+#include "platform/Look.h"
+#include "platform/SysUtils.h"
+#include "settings.h"
+
+namespace testing {
+
+Program::Program(const QString& exeDir, const QStringList& params, bool createInfo)
+    : log_(std::make_shared<ModalLog>()) {
+    ResetProgramState();
+    Application->Reset();
+    Application->SetExeName(exeDir + "/zephorin");
+    vcl::SetParams(params);
+    std::weak_ptr<ModalLog> weak = log_;
+    vcl::SetModalHook([weak](const vcl::ModalRequest& request) {
+        vcl::ModalAnswer answer;
+        auto log = weak.lock();
+        if (!log)
+            return answer;
+        log->asked.append(request);
+        if (!log->answers.isEmpty())
+            return log->answers.takeFirst();
+        ++log->unanswered;
+        answer.result = request.buttons.contains(vcl::mbCancel) ? vcl::mrCancel : vcl::mrOk;
+        if (request.kind == vcl::ModalRequest::OpenFile)
+            answer.result = vcl::mrCancel;
+        return answer;
+    });
+    Application->CreateForm(MainForm);
+    if (createInfo)
+        Application->CreateForm(InfoDlg);
+}
+
+Program::~Program() {
+    delete InfoDlg;
+    InfoDlg = nullptr;
+    delete MainForm;
+    MainForm = nullptr;
+    vcl::SetModalHook({});
+    Application->Reset();
+    Application->SetExeName({});
+    vcl::SetParams({});
+    ResetProgramState();
+}
+
+TMainForm* Program::form() const {
+    return MainForm;
+}
+
+void Program::show() {
+    MainForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+}
+
+void ResetProgramState() {
+    SoundKind = 0;
+    BeepCount = 5;
+    WaitMinutes = 3;
+    WavePath.clear();
+    MidiPath.clear();
+    IniFileName.clear();
+    PlanHour = PlanHourAmPm = PlanMinute = PlanDoing = Unset;
+    Armed = false;
+    BeepCounter = 0;
+}
+
+FixedClock::FixedClock(QTime time) : time_(std::make_shared<QTime>(time)) {
+    std::shared_ptr<QTime> t = time_;
+    vcl::SetClockSource([t] { return *t; });
+}
+
+FixedClock::~FixedClock() {
+    vcl::SetClockSource({});
+}
+
+void ClickAt(QWidget* window, QPoint windowPos) {
+    QWindow* handle = window->windowHandle();
+    QVERIFY2(handle, "the window has no native window: show it first");
+    QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, windowPos);
+}
+
+QPoint CentreInWindow(const QWidget* control) {
+    return control->mapTo(control->window(), control->rect().center());
+}
+
+void ClickControl(QWidget* window, const QString& name) {
+    auto* control = window->findChild<QWidget*>(name);
+    QVERIFY2(control, qPrintable("no control named " + name));
+    ClickAt(window, CentreInWindow(control));
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    f.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+}  // namespace testing

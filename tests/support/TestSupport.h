@@ -1,0 +1,84 @@
+// What every test of the program shares: the application set-up, a fresh set of windows per
+// case with the executable placed in a temporary folder, answered modal boxes, real clicks.
+#pragma once
+
+#include <QApplication>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTime>
+#include <functional>
+#include <memory>
+
+#include "platform/Dialogs.h"
+
+class QWidget;
+class TMainForm;
+
+namespace testing {
+
+// Every modal box the program asked for, in order, and the answers to give.
+struct ModalLog {
+    QList<vcl::ModalRequest> asked;
+    QList<vcl::ModalAnswer> answers;  // taken in order; when none is left: OK / cancel
+    // What a box asked for while no answer was queued, for tests that fail on unexpected boxes.
+    int unanswered = 0;
+};
+
+// Builds the program's windows as the entry does, with the executable at `exeDir`/zephorin.
+// Modal boxes go to the log. Destroying it destroys the windows and resets the program's state.
+class Program {
+  public:
+    explicit Program(const QString& exeDir, const QStringList& params = {}, bool createInfo = true);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    TMainForm* form() const;
+    ModalLog& modals() { return *log_; }
+    // Shows the main window as the message loop's start does and waits until it is exposed.
+    void show();
+
+  private:
+    std::shared_ptr<ModalLog> log_;
+};
+
+// Resets every module-level value to what it holds when the program is loaded.
+void ResetProgramState();
+
+// Sets the clock every part of the program reads; the returned object restores the real one.
+class FixedClock {
+  public:
+    explicit FixedClock(QTime time);
+    ~FixedClock();
+    void set(QTime time) { *time_ = time; }
+
+  private:
+    std::shared_ptr<QTime> time_;
+};
+
+// A left click at window coordinates, delivered through the window system as a user's is: the
+// control under that point gets it, whatever lies there.
+void ClickAt(QWidget* window, QPoint windowPos);
+// The centre of a control, in its window's coordinates.
+QPoint CentreInWindow(const QWidget* control);
+// Clicks the middle of the named control through the window.
+void ClickControl(QWidget* window, const QString& name);
+
+// Writes bytes to a file, replacing it.
+void WriteFile(const QString& path, const QByteArray& bytes);
+QByteArray ReadFile(const QString& path);
+
+}  // namespace testing
+
+// main() for a Qt Test class with the program's look installed.
+#define ZEPHORIN_TEST_MAIN(TestClass)            \
+    int main(int argc, char** argv) {            \
+        QApplication app(argc, argv);            \
+        vcl::InitializeLook(app);                \
+        app.setAttribute(Qt::AA_Use96Dpi, true); \
+        TestClass test;                          \
+        return QTest::qExec(&test, argc, argv);  \
+    }
