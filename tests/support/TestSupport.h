@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/Dialogs.h"
+#include "platform/Look.h"
 
 class QWidget;
 class TMainForm;
