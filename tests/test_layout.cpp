@@ -1,0 +1,420 @@
+// The main window as built: every named control with its class, parent, place and size, the
+// starting states, and what lies over what for the mouse.
+#include <QRadioButton>
+#include <QTest>
+
+#include "Main.h"
+#include "TestSupport.h"
+#include "platform/Graphics.h"
+#include "settings.h"
+
+using testing::ClickAt;
+using testing::Program;
+
+class LayoutTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        // A settings file, so start-up takes the normal branch and shows no box.
+        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\nALARM=0\r\n");
+        program_ = std::make_unique<Program>(dir_->path());
+    }
+    void cleanup() {
+        program_.reset();
+        dir_.reset();
+    }
+
+    void window() {
+        TMainForm* f = program_->form();
+        QCOMPARE(f->objectName(), QString("MainForm"));
+        QCOMPARE(f->Caption(), QString("Zephorin"));
+        QCOMPARE(f->size(), QSize(588, 321));
+        QCOMPARE(f->minimumSize(), f->maximumSize());
+        const Qt::WindowFlags flags = f->windowFlags();
+        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+        QVERIFY(flags & Qt::WindowSystemMenuHint);
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!f->windowIcon().isNull());
+        QCOMPARE(f->palette().color(QPalette::Window), vcl::clWindow);
+        QCOMPARE(f->font().pixelSize(), 12);
+    }
+
+    void controls_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("bounds");
+        auto row = [](const char* name, const char* cls, const char* parent, QRect r) {
+            QTest::newRow(name) << QString(name) << QString(cls) << QString(parent) << r;
+        };
+        row("Bevel1", "vcl::TBevel", "MainForm", {0, 0, 588, 321});
+        row("Label27", "vcl::TLabel", "MainForm", {352, 92, 33, 13});
+        row("Label28", "vcl::TLabel", "MainForm", {352, 116, 33, 13});
+        row("Label41", "vcl::TLabel", "MainForm", {272, 244, 101, 17});
+        row("RegSpeedButton", "vcl::TSpeedButton", "MainForm", {492, 296, 85, 17});
+        row("MarkImage", "vcl::TImage", "MainForm", {316, 92, 37, 37});
+        row("ClearSpeedButton", "vcl::TSpeedButton", "MainForm", {496, 144, 77, 21});
+        row("SetUpSpeedButton", "vcl::TSpeedButton", "MainForm", {496, 171, 77, 21});
+        row("CloseSpeedButton", "vcl::TSpeedButton", "MainForm", {496, 198, 77, 21});
+        row("WaveSpeedButton", "vcl::TSpeedButton", "MainForm", {12, 272, 137, 17});
+        row("MidiSpeedButton", "vcl::TSpeedButton", "MainForm", {12, 296, 137, 17});
+        row("ClrWaveSpeedButton", "vcl::TSpeedButton", "MainForm", {456, 272, 21, 17});
+        row("ClrMidiSpeedButton", "vcl::TSpeedButton", "MainForm", {456, 296, 21, 17});
+        row("CansSpeedButton", "vcl::TSpeedButton", "MainForm", {492, 272, 85, 17});
+        row("StartSpeedButton", "vcl::TSpeedButton", "MainForm", {392, 144, 93, 75});
+        row("BeepScrollBar", "vcl::TScrollBar", "MainForm", {416, 242, 161, 13});
+        row("BeepPanel", "vcl::TPanel", "MainForm", {376, 240, 29, 17});
+        row("GroupBox1", "vcl::TGroupBox", "MainForm", {12, 6, 565, 73});
+        row("GroupBox2", "vcl::TGroupBox", "MainForm", {12, 84, 289, 47});
+        row("GroupBox3", "vcl::TGroupBox", "MainForm", {12, 138, 365, 81});
+        row("NowTimePanel1", "vcl::TPanel", "MainForm", {392, 88, 93, 19});
+        row("PlanTimePanel1", "vcl::TPanel", "MainForm", {392, 112, 93, 19});
+        row("NowTimePanel2", "vcl::TPanel", "MainForm", {496, 88, 77, 19});
+        row("PlanTimePanel2", "vcl::TPanel", "MainForm", {496, 112, 77, 19});
+        row("MediaPlayer1", "vcl::TMediaPlayer", "MainForm", {416, 338, 57, 20});
+        row("WavePanel", "vcl::TPanel", "MainForm", {156, 272, 293, 17});
+        row("MidiPanel", "vcl::TPanel", "MainForm", {156, 296, 293, 17});
+        row("SoundRadioGroup", "vcl::TRadioGroup", "MainForm", {12, 232, 253, 33});
+        row("InitPanel", "vcl::TPanel", "MainForm", {0, 230, 588, 91});
+        row("AlarmPanel", "vcl::TPanel", "MainForm", {0, 0, 588, 230});
+        row("Label29", "vcl::TLabel", "InitPanel", {28, 28, 345, 45});
+        row("Label38", "vcl::TLabel", "InitPanel", {384, 52, 193, 25});
+        row("Label42", "vcl::TLabel", "InitPanel", {20, 12, 557, 21});
+        row("Label25", "vcl::TLabel", "GroupBox1", {112, 12, 69, 14});
+        row("Label26", "vcl::TLabel", "GroupBox1", {388, 12, 69, 14});
+        row("AlarmLabel", "vcl::TLabel", "AlarmPanel", {180, 34, 397, 55});
+        row("Panel1", "vcl::TPanel", "AlarmPanel", {24, 16, 148, 193});
+        row("FaceImage", "vcl::TImage", "Panel1", {4, 4, 140, 185});
+        row("TimePanel", "vcl::TPanel", "AlarmPanel", {208, 108, 265, 55});
+        row("Panel2", "vcl::TPanel", "AlarmPanel", {492, 101, 73, 69});
+        row("DoImage", "vcl::TImage", "Panel2", {8, 6, 57, 57});
+        row("OkButton", "vcl::TButton", "AlarmPanel", {208, 180, 121, 31});
+        row("MoreButton", "vcl::TButton", "AlarmPanel", {352, 180, 121, 31});
+        const int doLeft[8] = {408, 431, 455, 478, 502, 525, 549, 572};
+        const int purposeLeft[8] = {12, 55, 98, 141, 183, 226, 269, 312};
+        for (int n = 1; n <= 8; ++n) {
+            const QByteArray d = "DoImage" + QByteArray::number(n);
+            QTest::newRow(d) << QString(d) << "vcl::TImage"
+                             << "AlarmPanel" << QRect(doLeft[n - 1], 214, 10, 10);
+            const QByteArray b = "SpeedButtonD" + QByteArray::number(n);
+            QTest::newRow(b) << QString(b) << "vcl::TSpeedButton"
+                             << "GroupBox3" << QRect(purposeLeft[n - 1], 20, 38, 38);
+            const QByteArray l = "LabelD" + QByteArray::number(n);
+            QTest::newRow(l) << QString(l) << "vcl::TLabel"
+                             << "GroupBox3" << QRect(purposeLeft[n - 1], 60, 37, 13);
+        }
+        for (int n = 1; n <= 24; ++n) {
+            const QByteArray b = "SpeedButton" + QByteArray::number(n);
+            QTest::newRow(b) << QString(b) << "vcl::TSpeedButton"
+                             << "GroupBox1" << QRect(8 + 23 * (n - 1), 44, 20, 22);
+            const QByteArray l = "Label" + QByteArray::number(n);
+            QTest::newRow(l) << QString(l) << "vcl::TLabel"
+                             << "GroupBox1" << QRect(8 + 23 * (n - 1), 28, 20, 13);
+        }
+        for (int n = 1; n <= 12; ++n) {
+            const QByteArray b = "SpeedButtonM" + QByteArray::number(n);
+            QTest::newRow(b) << QString(b) << "vcl::TSpeedButton"
+                             << "GroupBox2" << QRect(8 + 23 * (n - 1), 18, 20, 22);
+        }
+    }
+    void controls() {
+        QFETCH(QString, name);
+        QFETCH(QString, className);
+        QFETCH(QString, parent);
+        QFETCH(QRect, bounds);
+        QObject* c = program_->form()->FindComponent(name);
+        QVERIFY2(c, qPrintable(name));
+        QCOMPARE(QString(c->metaObject()->className()), className);
+        auto* w = qobject_cast<QWidget*>(c);
+        QCOMPARE(w->parentWidget()->objectName(), parent);
+        QCOMPARE(w->geometry(), bounds);
+    }
+
+    void componentsWithoutWindow() {
+        TMainForm* f = program_->form();
+        QCOMPARE(f->AlarmTimer->Interval(), 2000);
+        QVERIFY(f->AlarmTimer->Enabled());
+        QCOMPARE(f->BeepTimer->Interval(), 1000);
+        QVERIFY(!f->BeepTimer->Enabled());
+        QVERIFY(f->OpenDialog1);
+    }
+
+    void captionsAndFonts_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("pixelHeight");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<QColor>("color");
+        auto row = [](const char* name, const char* caption, int h, bool bold, QColor c) {
+            QTest::newRow(name) << QString(name) << QString::fromUtf8(caption) << h << bold << c;
+        };
+        row("Label27", "現在", 13, true, vcl::clBlack);
+        row("Label28", "予定", 13, true, vcl::clBlack);
+        row("ClearSpeedButton", "解除する", 13, false, vcl::clBlue);
+        row("SetUpSpeedButton", "音の選択", 13, false, vcl::clBlack);
+        row("CloseSpeedButton", "終了する", 13, false, vcl::clBlack);
+        row("StartSpeedButton", "スタート", 15, true, vcl::clBlack);
+        row("Label41", "ＢＥＥＰ音回数", 13, false, vcl::clBlack);
+        row("WaveSpeedButton", "ＷＡＶＥファイルのパス", 11, false, vcl::clBlack);
+        row("MidiSpeedButton", "ＭＩＤＩファイルのパス", 11, false, vcl::clBlack);
+        row("ClrWaveSpeedButton", "C", 13, false, vcl::clRed);
+        row("ClrMidiSpeedButton", "C", 13, false, vcl::clRed);
+        row("CansSpeedButton", "ｷｬﾝｾﾙ", 11, false, vcl::clBlack);
+        row("RegSpeedButton", "設定を保存", 11, false, vcl::clBlack);
+        row("Label29", "Zephorin", 48, true, vcl::clRed);
+        row("AlarmLabel", "時間ですよ～", 48, true, vcl::clRed);
+        row("Label1", "0", 13, true, vcl::clWhite);
+        row("Label24", "23", 13, true, vcl::clWhite);
+        row("SpeedButton13", "12", 13, true, vcl::clBlack);
+        row("SpeedButton14", "1", 13, true, vcl::clBlack);
+        row("SpeedButton24", "11", 13, true, vcl::clBlack);
+        row("SpeedButtonM12", "55", 13, true, vcl::clBlack);
+        row("LabelD1", "番組", 13, false, vcl::clBlack);
+        row("LabelD8", "寝る", 13, false, vcl::clBlack);
+        row("NowTimePanel1", "", 15, true, vcl::clBlack);
+        row("PlanTimePanel1", "", 15, true, vcl::clBlue);
+        row("PlanTimePanel2", "", 15, true, vcl::clBlue);
+        row("TimePanel", "", 37, true, vcl::clBlue);
+    }
+    void captionsAndFonts() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(int, pixelHeight);
+        QFETCH(bool, bold);
+        QFETCH(QColor, color);
+        QObject* c = program_->form()->FindComponent(name);
+        QVERIFY(c);
+        auto* w = qobject_cast<QWidget*>(c);
+        QCOMPARE(w->font().pixelSize(), pixelHeight);
+        QCOMPARE(w->font().bold(), bold);
+        if (auto* l = qobject_cast<vcl::TLabel*>(c)) {
+            QCOMPARE(l->Caption(), caption);
+            QCOMPARE(l->FontColor(), color);
+        } else if (auto* b = qobject_cast<vcl::TSpeedButton*>(c)) {
+            QCOMPARE(b->Caption(), caption);
+            QCOMPARE(b->FontColor(), color);
+        } else if (auto* p = qobject_cast<vcl::TPanel*>(c)) {
+            QCOMPARE(p->Caption(), caption);
+            QCOMPARE(p->FontColor(), color);
+        } else {
+            QFAIL("unexpected class");
+        }
+    }
+
+    // The Japanese faces resolve to an installed Japanese font, not to a fallback without kana.
+    void japaneseFontsResolve() {
+        for (const char* name : {"StartSpeedButton", "TimePanel", "AlarmLabel"}) {
+            auto* w = program_->form()->Find<QWidget>(name);
+            const QFontInfo info(w->font());
+            QVERIFY2(info.family().contains("IPA"), qPrintable(info.family()));
+        }
+        QVERIFY(QFontInfo(program_->form()->font()).family().contains("IPAPGothic") ||
+                QFontInfo(program_->form()->font()).family().contains("IPA P"));
+        QVERIFY(QFontInfo(program_->form()->Label29->font()).family().contains("Liberation Serif"));
+    }
+
+    void hourLabelColours() {
+        for (int n = 1; n <= 24; ++n) {
+            auto* l = program_->form()->Find<vcl::TLabel>(QString("Label%1").arg(n));
+            QCOMPARE(l->Color(), n <= 12 ? vcl::clBlue : vcl::clRose);
+        }
+    }
+
+    void hints_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("hint");
+        auto row = [](const char* name, const char* hint) {
+            QTest::newRow(name) << QString(name) << QString::fromUtf8(hint);
+        };
+        row("MarkImage", "クリックしてください");
+        row("ClrWaveSpeedButton", "パスをクリアします");
+        row("ClrMidiSpeedButton", "パスをクリアします");
+        row("Label29", "「ゼフォリン」と呼んでください");
+        row("FaceImage", "カラコルムの村で出会った少女です（ドキュメント参照）");
+        row("Panel2", "ここをクリックしてもなにもおきませんよ(･_･)");
+        row("DoImage", "ここをクリックしてもなにもおきませんよ(･_･)");
+        row("MoreButton", "３分間延長します");
+        // No hint where none is shown.
+        row("StartSpeedButton", "");
+        row("Label42", "");
+        row("OkButton", "");
+        row("TimePanel", "");
+    }
+    void hints() {
+        QFETCH(QString, name);
+        QFETCH(QString, hint);
+        QCOMPARE(program_->form()->Find<QWidget>(name)->toolTip(), hint);
+    }
+
+    void startingState() {
+        TMainForm* f = program_->form();
+        for (auto* p : {f->NowTimePanel1, f->NowTimePanel2, f->PlanTimePanel1, f->PlanTimePanel2,
+                        f->WavePanel, f->MidiPanel, f->TimePanel}) {
+            QCOMPARE(p->Caption(), QString());
+        }
+        QVERIFY(!f->ClearSpeedButton->isEnabled());
+        QVERIFY(!f->StartSpeedButton->isEnabled());
+        QVERIFY(f->InitPanel->isVisibleTo(f));
+        QVERIFY(!f->AlarmPanel->isVisibleTo(f));
+        QVERIFY(!f->MediaPlayer1->isVisibleTo(f));
+        QVERIFY(f->DoImage->Picture().isNull());
+        for (int n = 1; n <= 8; ++n) {
+            auto* store = f->Find<vcl::TImage>(QString("DoImage%1").arg(n));
+            QVERIFY(!store->isVisibleTo(f));
+            QCOMPARE(store->Picture().size(), QSize(32, 32));
+            auto* button = f->Find<vcl::TSpeedButton>(QString("SpeedButtonD%1").arg(n));
+            QCOMPARE(button->Glyph().size(), QSize(32, 32));
+            QVERIFY(!button->Down());
+        }
+        QCOMPARE(f->FaceImage->Picture().size(), QSize(141, 198));
+        QCOMPARE(f->MarkImage->Picture().size(), QSize(32, 32));
+        QVERIFY(f->DoImage->Stretch());
+        QVERIFY(!f->FaceImage->Stretch());
+        QCOMPARE(f->MoreButton->Caption(), QString("もう少し待って"));
+        QCOMPARE(f->OkButton->Caption(), QString("わかったよ"));
+        QCOMPARE(f->SoundRadioGroup->Count(), 4);
+        QCOMPARE(f->SoundRadioGroup->title(), QString(" サウンドの選択 "));
+        QCOMPARE(f->GroupBox1->Caption(), QString(" 「時」の指定 "));
+        QCOMPARE(f->GroupBox2->Caption(), QString(" 「分」の指定  "));
+        QCOMPARE(f->GroupBox3->Caption(), QString(" 時間になったら何をする？ "));
+    }
+
+    // A glyph's bottom-left colour is transparent: the light grey of the purpose pictures.
+    void glyphBackgroundIsTransparent() {
+        auto* b = program_->form()->Find<vcl::TSpeedButton>("SpeedButtonD7");
+        const QImage glyph = b->Glyph().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(qAlpha(glyph.pixel(0, 31)), 0);
+        int opaque = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                opaque += qAlpha(glyph.pixel(x, y)) == 255;
+        QVERIFY2(opaque > 100, "the picture itself must stay");
+    }
+
+    // Only the radio items, the scroll bar and the two push buttons take the focus; speed
+    // buttons never do.
+    void focus() {
+        TMainForm* f = program_->form();
+        QCOMPARE(f->StartSpeedButton->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(f->Find<QWidget>("SpeedButton1")->focusPolicy(), Qt::NoFocus);
+        QVERIFY(f->BeepScrollBar->focusPolicy() & Qt::TabFocus);
+        QVERIFY(f->OkButton->focusPolicy() & Qt::TabFocus);
+        QVERIFY(f->SoundRadioGroup->Button(0)->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(f->InitPanel->focusPolicy(), Qt::NoFocus);
+    }
+
+    // Clicks land on what the user sees: a covering panel takes them.
+    void initPanelBlocksSettingsArea_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* n : {"WaveSpeedButton", "ClrWaveSpeedButton", "RegSpeedButton",
+                              "CansSpeedButton", "SoundRadioGroup", "BeepScrollBar"}) {
+            QTest::newRow(n) << QString(n);
+        }
+    }
+    void initPanelBlocksSettingsArea() {
+        QFETCH(QString, name);
+        program_->show();
+        TMainForm* f = program_->form();
+        auto* target = f->Find<QWidget>(name);
+        const QPoint at = testing::CentreInWindow(target);
+        QVERIFY(f->InitPanel->isAncestorOf(f->childAt(at)) || f->childAt(at) == f->InitPanel);
+        bool clicked = false;
+        if (auto* b = qobject_cast<vcl::TSpeedButton*>(target))
+            b->OnClick = [&] { clicked = true; };
+        const int position = f->BeepScrollBar->Position();
+        const int index = f->SoundRadioGroup->ItemIndex();
+        ClickAt(f, at);
+        QVERIFY(!clicked);
+        QCOMPARE(f->BeepScrollBar->Position(), position);
+        QCOMPARE(f->SoundRadioGroup->ItemIndex(), index);
+
+        // Uncovered, the same click reaches the control.
+        f->InitPanel->setVisible(false);
+        QVERIFY(!f->InitPanel->isAncestorOf(f->childAt(at)));
+        if (qobject_cast<vcl::TSpeedButton*>(target)) {
+            ClickAt(f, at);
+            QVERIFY(clicked);
+        }
+    }
+
+    void alarmPanelBlocksPlanArea_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* n :
+             {"SpeedButton8", "SpeedButtonM7", "SpeedButtonD2", "StartSpeedButton",
+              "ClearSpeedButton", "SetUpSpeedButton", "CloseSpeedButton", "MarkImage"}) {
+            QTest::newRow(n) << QString(n);
+        }
+    }
+    void alarmPanelBlocksPlanArea() {
+        QFETCH(QString, name);
+        program_->show();
+        TMainForm* f = program_->form();
+        auto* target = f->Find<QWidget>(name);
+        target->setEnabled(true);
+        bool clicked = false;
+        if (auto* b = qobject_cast<vcl::TSpeedButton*>(target))
+            b->OnClick = [&] { clicked = true; };
+        if (auto* i = qobject_cast<vcl::TImage*>(target))
+            i->OnClick = [&] { clicked = true; };
+        const QPoint at = testing::CentreInWindow(target);
+
+        f->AlarmPanel->setVisible(true);
+        ClickAt(f, at);
+        QVERIFY(!clicked);
+        QVERIFY(f->AlarmPanel->isAncestorOf(f->childAt(at)) || f->childAt(at) == f->AlarmPanel);
+
+        f->AlarmPanel->setVisible(false);
+        ClickAt(f, at);
+        QVERIFY(clicked);
+    }
+
+    // Controls without a window lie under the windowed ones of the same parent.
+    void graphicControlsLieUnderWindows() {
+        TMainForm* f = program_->form();
+        const QObjectList children = f->children();
+        auto indexOf = [&](QObject* o) { return children.indexOf(o); };
+        QVERIFY(indexOf(f->Bevel1) < indexOf(f->GroupBox1));
+        QVERIFY(indexOf(f->StartSpeedButton) < indexOf(f->NowTimePanel1));
+        QVERIFY(indexOf(f->InitPanel) < indexOf(f->AlarmPanel));
+        // Label42 was made after Label29 and lies over its top rows.
+        const QObjectList title = f->InitPanel->children();
+        QVERIFY(title.indexOf(f->Label29) < title.indexOf(f->Label42));
+        QCOMPARE(f->InitPanel->childAt(100, 30), f->Label42);
+    }
+
+    void closePathsEndTheProgram_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("quit button") << "CloseSpeedButton";
+        QTest::newRow("acknowledge") << "OkButton";
+        QTest::newRow("window close") << "close";
+    }
+    void closePathsEndTheProgram() {
+        QFETCH(QString, how);
+        program_->show();
+        TMainForm* f = program_->form();
+        int closes = 0;
+        auto original = f->OnClose;
+        f->OnClose = [&](vcl::TCloseAction& a) {
+            ++closes;
+            original(a);
+        };
+        if (how == "close") {
+            f->close();
+        } else {
+            if (how == "OkButton")
+                f->AlarmPanel->setVisible(true);
+            testing::ClickControl(f, how);
+        }
+        QCOMPARE(closes, 1);
+        QVERIFY(Application->Terminated());
+    }
+
+  private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Program> program_;
+};
+
+ZEPHORIN_TEST_MAIN(LayoutTest)
+#include "test_layout.moc"
