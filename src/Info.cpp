@@ -29,7 +29,7 @@ std::vector<Row> InfoLayout() {
         {.kind = Kind::Label,
          .name = "Label4",
          .bounds = {148, 34, 225, 17},
-         .caption = "Program and pictures: the Zephorin authors",
+         .caption = "Made by the Zephorin authors",
          .font = SansSerif(),
          .align = kRight,
          .hint = "Every picture and sound of Zephorin is made by the Zephorin authors"},

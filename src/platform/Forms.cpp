@@ -125,6 +125,8 @@ int TForm::ShowModal() {
     setWindowModality(Qt::ApplicationModal);
     centered_ = false;
     show();
+    // The box takes the keyboard at once, as a new window does on a desktop.
+    activateWindow();
     QEventLoop loop;
     modalLoop_ = &loop;
     if (modalResult_ == 0)
@@ -140,7 +142,10 @@ void TForm::CenterOnScreen() {
     if (!s)
         return;
     const QRect area = s->availableGeometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    // The frame is what lies centred; move() places it.
+    const QSize outer = frameGeometry().size();
+    move(area.x() + (area.width() - outer.width()) / 2,
+         area.y() + (area.height() - outer.height()) / 2);
 }
 
 void TForm::showEvent(QShowEvent* event) {
