@@ -222,10 +222,9 @@ def draw_clock():
     # Twin bells, mostly hidden behind the case; hammer between them.
     cv.line(15, 1, 15, 5, K)
     cv.blob(ellipse(15.5, 1.5, 2.0, 1.4), K)
-    for bx, kx in ((6.5, 3), (24.5, 27)):
+    for bx in (6.5, 24.5):
         cv.blob(ellipse(bx, 7.5, 5.2, 5.0), C)
-    cv.set(3, 2, K); cv.set(2, 1, K)
-    cv.set(27, 2, K); cv.set(28, 1, K)
+    cv.paint({(3, 2), (2, 1), (27, 2), (28, 1)}, K)  # bell studs
 
     case = ellipse(cx, cy, 12.2, 12.2)
     cv.blob(case, C)
@@ -268,12 +267,10 @@ def draw_tv():
     cv = Canvas(32, 32, S)
     cv.line(15, 8, 9, 2, K)
     cv.line(16, 8, 23, 1, K)
-    cv.blob(ellipse(9, 2.5, 1.2, 1.2), R)
-    cv.blob(ellipse(23.5, 1.5, 1.2, 1.2), R)
+    cv.paint(rect(8, 1, 9, 2) | rect(23, 0, 24, 1), R)
     cv.blob(ellipse(15.5, 9.5, 3.0, 2.2), D)
     cab = rect(2, 9, 29, 26) - {(2, 9), (29, 9), (2, 26), (29, 26)}
-    cv.blob(cab, M)
-    cv.blob(rect(5, 26, 7, 29) | rect(24, 26, 26, 29), K)
+    cv.blob(rect(5, 26, 7, 29) | rect(24, 26, 26, 29), K)  # legs
     cv.blob(cab, M)
     scr = rect(4, 11, 21, 24) - {(4, 11), (21, 11), (4, 24), (21, 24)}
     cv.blob(scr, T)
@@ -307,57 +304,59 @@ def draw_phone():
     cv.blob(rect(9, 9, 23, 11), R)
     for r in range(4):
         for col in range(3):
-            x, y = 11 + col * 4, 13 + r * 4
-            cv.blob(rect(x, y, x + 2, y + 2), W, K)
+            x, y = 11 + col * 4, 13 + r * 3
+            cv.paint(rect(x, y, x + 1, y + 1), W)
+            cv.paint({(x + 2, y + 1), (x + 1, y + 2), (x + 2, y + 2)}, K)
     cv.line(4, 27, 28, 27, M)
-    cv.pixmap(['k', 'k', 'k'], 29, 14)
     return cv
 
 
-def outline_of(pts):
-    pts = set(pts)
-    return {(x, y) for x, y in pts
-            if not all((x + dx, y + dy) in pts
-                       for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))}
-
-
 def draw_handshake():
+    # Too small for geometry: the yellow hand's fingers wrap the white
+    # hand, whose thumb lies across the top.
     cv = Canvas(32, 32, S)
-    # Sleeves rise a little towards the clasp.
-    cv.blob(polygon([(-1, 15), (8, 12), (9, 22), (-1, 26)]), B)
-    cv.blob(polygon([(33, 15), (24, 12), (23, 22), (33, 26)]), R)
-    cv.blob(polygon([(6, 12.5), (9.5, 11.5), (10.5, 22), (7, 23)]), W)
-    cv.blob(polygon([(26, 12.5), (22.5, 11.5), (21.5, 22), (25, 23)]), W)
-    # The left hand's fingers curl over the right hand; the right thumb
-    # lies across the left knuckles.  Folds inside the clasp are olive so
-    # only the silhouette is black.
-    back = polygon([(9.5, 12), (15, 10.5), (17, 12), (17, 22), (10, 22.5)])
-    palm = ellipse(19.5, 17.5, 4.5, 5.5)
-    fingers = [capsule(14.0, fy, 21.0 - abs(fy - 17.0) * 0.6, fy + 0.8, 1.25)
-               for fy in (13.3, 15.9, 18.5, 21.0)]
-    thumb = capsule(22.5, 12.5, 12.5, 10.0, 1.6)
-    parts = [palm, back] + fingers + [thumb]
-    hands = set().union(*parts)
-    cv.blob(hands, Y)
-    edge = outline_of(hands)
-    for part in parts[1:]:
-        cv.paint(part - edge, Y)
-        cv.paint(outline_of(part) - edge, O)
+    cv.pixmap([
+        '.............kkkkkkkk...........',
+        '............kwwwwwwwwkk.........',
+        '...........kwwwwwwdwwwwk........',
+        '........kkkwwwwwwwdwwwwwk.......',
+        'kkkkkkkkyykkkkkwwwwwwwwwkkkkkkkk',
+        'bbbbbnnkyyyyyyyyyyyykwwdkmmrrrrr',
+        'bbbbbnnkyyyoyyyyyyyyykwwkmmrrrrr',
+        'bbbbbnnkyyyyykkkkkkkkwwwkmmrrrrr',
+        'bbbbbnnkyyyyyyyyyyyyykwdkmmrrrrr',
+        'bbbbbnnkyyyoyyyyyyyyyykwkmmrrrrr',
+        'bbbbbnnkyyyyykkkkkkkkkwwkmmrrrrr',
+        'bbbbbnnkyyyyyyyyyyyyykwdkmmrrrrr',
+        'bbbbbnnkyyyoyyyyyyyyyykwkmmrrrrr',
+        'bbbbbnnkyyyyykkkkkkkkkwwkmmrrrrr',
+        'bbbbbnnkyyyyyyyyyyykwwwwkmmrrrrr',
+        'kkkkkkkkyyyyyyyyyyyykwwwkkkkkkkk',
+        '........kkkkkkkkkkkkkwww........',
+        '..............kkkkkkkkkk........',
+    ], 0, 8)
     return cv
 
 
 def draw_tray():
     cv = Canvas(32, 32, S)
-    # Arm and palm under the middle of the tray.
-    cv.blob(polygon([(14, 31.9), (16, 24), (21, 24), (22, 31.9)]), K, K)
-    cv.blob(rect(15, 24, 21, 25), W)
-    cv.blob(ellipse(18, 22.5, 5.0, 2.2), Y)
-    for fx in (12.5, 15.5, 20.5, 23.5):
-        cv.blob(capsule(fx, 21.5, fx, 22.5, 1.2), Y)
+    # Waiter's hand under the middle of the tray, arm going down.
+    cv.pixmap([
+        '.kyyyyyyyyyyyyk.....',
+        'kyykyykyykyyyyyk....',
+        '.kkkkkkkkkyyyyyk....',
+        '..........kyyyyk....',
+        '..........kwwwwwk...',
+        '...........kwwwwwk..',
+        '...........kkkkkkkk.',
+        '............kkkkkkkk',
+        '.............kkkkkkk',
+        '..............kkkkkk',
+    ], 9, 22)
     # Tray seen slightly from above.
     cv.blob(ellipse(16, 19.5, 14.5, 2.3), D)
     cv.paint({(x, 18) for x in range(5, 27)}, W)
-    # Cloche with knob and steam.
+    # Cloche with its knob, steaming.
     dome = ellipse(11, 19.0, 7.5, 7.5) - rect(0, 19, 31, 31)
     cv.blob(dome | rect(3, 18, 18, 18), W)
     for x, y in dome:
@@ -368,7 +367,7 @@ def draw_tray():
     for sx in (7, 11, 15):
         for i, y in enumerate(range(3, 9)):
             cv.set(sx + (1 if i % 4 in (1, 2) else 0), y, W)
-    # Wine glass.
+    # Glass of red wine.
     cv.blob(ellipse(24.5, 9.0, 3.0, 4.2) - rect(0, 0, 31, 5), W)
     for x, y in ellipse(24.5, 9.0, 2.0, 3.2):
         if y >= 9:
@@ -379,48 +378,70 @@ def draw_tray():
 
 
 def draw_dog():
+    # White dog with a brown ear and saddle, walking right: near legs
+    # white, far legs shaded grey, each pair spread mid-stride.
     cv = Canvas(32, 32, S)
-    # Far legs first, in shade.
-    cv.blob(capsule(9.0, 19.0, 6.5, 26.0, 1.3), D)
-    cv.blob(capsule(20.5, 19.0, 23.5, 26.0, 1.3), D)
-    cv.blob(capsule(7.5, 14.5, 3.5, 8.0, 1.1), W)  # tail up
-    body = ellipse(14.5, 16.5, 8.5, 4.5)
-    cv.blob(body, W)
-    cv.blob(capsule(12.0, 19.0, 13.5, 26.0, 1.4), W)
-    cv.blob(capsule(18.5, 19.0, 17.0, 26.0, 1.4), W)
-    cv.blob(capsule(20.0, 15.0, 22.5, 10.5, 2.4), W)  # neck
-    cv.blob(ellipse(24.0, 9.0, 3.6, 3.2), W)
-    cv.blob(ellipse(27.5, 10.5, 2.8, 1.8), W)  # muzzle
-    cv.blob(ellipse(22.0, 10.0, 1.8, 3.0), M)  # ear
-    cv.paint({(29, 9), (30, 9), (30, 10)}, K)
-    cv.set(25, 8, K)
-    cv.paint(line_pts(19, 12, 22, 14), R)
-    cv.blob(ellipse(13, 14.3, 3.5, 2.0) & body, M, None)
+    cv.pixmap([
+        '.....................kkkk.......',
+        '..kkk...............kwwwwk......',
+        '..kwk..............kmmwwwwkkkk..',
+        '..kwk.............kmmmkwkwwwwkk.',
+        '..kwk.............kmmmkwwwwwwkk.',
+        '...kwk............kmmmkwwwwwwwk.',
+        '...kwk............kmmmkwwwkkkk..',
+        '....kwk.kkkkkkkkkkkmmmkwwwkrrk..',
+        '....kwwkwwmmmmmmwwkmmkwwwwkkk...',
+        '.....kwwwmmmmmmmmwwkkwwwwk......',
+        '.....kwwwwmmmmmmwwwrrrrrrk......',
+        '.....kwwwwwwwwwwwwwwwwwwwk......',
+        '.....kwwwwwwwwwwwwwwwwwwk.......',
+        '.....kwwwwwwwwwwwwwwwwwwk.......',
+        '......kwwwwwwwwwwwwwwwwk........',
+        '......kwwwwwwwwwwwwwwwk.........',
+        '.......kwwkkkkkkkkkkwwk.........',
+        '......kwwkkddk..kddkwwk.........',
+        '......kwwkkddk..kddkkwwk........',
+        '.....kwwk..kddk.kddkkwwk........',
+        '.....kwwwk.kdddkdddk.kwwwk......',
+        '.....kkkkk.kkkkkkkkk.kkkkk......',
+    ], 0, 5)
     return cv
+
+
+# A seated guest seen from above, facing down the page: head, shoulders,
+# forearms and hands resting forward.  H = hair, S = shirt.
+GUEST = [
+    '..kkkkk..',
+    '.kHHHHHk.',
+    'kSkHHHkSk',
+    'kSSkkkSSk',
+    'kSSSSSSSk',
+    '.kSk.kSk.',
+    '.kyk.kyk.',
+    '..k...k..',
+]
+
+
+def turned(rows, quarter_turns):
+    for _ in range(quarter_turns % 4):
+        rows = [''.join(r[i] for r in reversed(rows)) for i in range(len(rows[0]))]
+    return rows
 
 
 def draw_table():
     cv = Canvas(32, 32, S)
-    # (x, y, shirt, hair, side): people around a chequered table from above.
-    people = [(12, 4.5, R, K, 'n'), (20, 4.5, B, M, 'n'),
-              (12, 27.5, G, O, 's'), (20, 27.5, P, K, 's'),
-              (4.0, 16, O, Y, 'w'), (28.0, 16, N, M, 'e')]
-    for x, y, shirt, hair, side in people:
-        if side in 'ns':
-            cv.blob(ellipse(x, y, 4.3, 2.4), shirt)
-        else:
-            cv.blob(ellipse(x, y, 2.4, 4.3), shirt)
     cloth = rect(8, 8, 23, 23)
     cv.blob(cloth, R)
     for x, y in cloth:
         if 8 < x < 23 and 8 < y < 23 and ((x - 9) // 2 + (y - 9) // 2) % 2:
             cv.set(x, y, Y)
-    for x, y, shirt, hair, side in people:
-        off = {'n': (0, -0.6), 's': (0, 0.6), 'w': (-0.6, 0), 'e': (0.6, 0)}[side]
-        cv.blob(ellipse(x + off[0], y + off[1], 2.3, 2.3), hair)
-        # A white plate in front of each guest.
-        px, py = {'n': (x, 10.5), 's': (x, 21.5), 'w': (10.5, y), 'e': (21.5, y)}[side]
-        cv.blob(ellipse(px, py, 1.6, 1.6), W, D)
+    # (left, top, quarter turns, hair, shirt)
+    guests = [(6, 2, 0, 'k', 'b'), (17, 2, 0, 'm', 'g'),
+              (6, 22, 2, 'o', 'p'), (17, 22, 2, 'k', 't'),
+              (1, 11, 3, 'y', 'n'), (23, 11, 1, 'm', 'f')]
+    for gx, gy, turns, hair, shirt in guests:
+        rows = [r.replace('H', hair).replace('S', shirt) for r in turned(GUEST, turns)]
+        cv.pixmap(rows, gx, gy)
     return cv
 
 
@@ -451,8 +472,213 @@ def draw_moon():
 
 # ---------------------------------------------------------------- portrait
 
+# Head-and-shoulders of a smiling girl with a dark bob, lit from the upper
+# left, against a pale wall.  Every layer is a function of the point, so
+# supersampling gives soft, anti-aliased edges without any image library.
+
+PW, PH = 141, 198
+FACE_X, FACE_Y, FACE_RX, FACE_RY = 70.0, 88.0, 29.5, 37.5
+HAIR_X, HAIR_Y, HAIR_RX, HAIR_RY = 70.0, 81.0, 41.0, 50.0
+LIGHT = (-0.45, -0.55, 0.70)
+
+
+def _smooth(e0, e1, v):
+    t = max(0.0, min(1.0, (v - e0) / (e1 - e0)))
+    return t * t * (3 - 2 * t)
+
+
+def _face_half_width(y):
+    ny = (y - FACE_Y) / FACE_RY
+    if abs(ny) >= 1:
+        return 0.0
+    narrow = 1 - 0.24 * ny * ny if ny > 0 else 1.0  # egg shape: slimmer chin
+    return FACE_RX * narrow * math.sqrt(1 - ny * ny)
+
+
+def _lambert(nx, ny):
+    nz = math.sqrt(max(0.0, 1 - nx * nx - ny * ny))
+    lx, ly, lz = LIGHT
+    n = math.sqrt(lx * lx + ly * ly + lz * lz)
+    return max(0.0, (nx * lx + ny * ly + nz * lz) / n)
+
+
+def _fringe_y(x):
+    # Scalloped strands, swept slightly higher on the left.
+    return 67 + 0.06 * (x - 70) - 2.6 * abs(math.sin((x - 70) / 4.2))
+
+
+def _in_hair_outline(x, y):
+    dx, dy = (x - HAIR_X) / HAIR_RX, (y - HAIR_Y) / HAIR_RY
+    a = math.atan2(dx, dy)
+    r = 1 + 0.012 * math.sin(a * 9) + 0.006 * math.sin(a * 23)  # not a helmet
+    bottom = 126 - 0.0025 * (x - 70) ** 2 + 1.2 * math.sin(x / 2.7)
+    return dx * dx + dy * dy <= r * r and y < bottom
+
+
+def _hair(x, y):
+    dx, dy = (x - HAIR_X) / HAIR_RX, (y - HAIR_Y) / HAIR_RY
+    # Strands fan out from the crown.
+    a = math.atan2(x - HAIR_X, y - 32.0)
+    v = 42 + 6 * math.sin(a * 44) + 4 * math.sin(a * 101 + 1.3) + 3 * math.sin(a * 173 + y / 9.0)
+    # Sheen on the crown, strongest towards the light.
+    r = math.sqrt(dx * dx + dy * dy)
+    sheen = math.exp(-((r - 0.72) / 0.09) ** 2) * _smooth(0.25, -0.6, dy) * _smooth(0.6, -0.4, dx)
+    v += 55 * sheen
+    v -= 18 * _smooth(0.6, 1.0, r)
+    return v
+
+
+def _skin(x, y):
+    nx = (x - FACE_X) / (FACE_RX * 1.05)
+    ny = (y - FACE_Y) / (FACE_RY * 1.15)
+    v = 120 + 115 * _lambert(nx, ny)
+    # Raised cheeks of the smile catch a little more light.
+    for cx in (54.0, 86.0):
+        d2 = ((x - cx) / 8.0) ** 2 + ((y - 101) / 6.0) ** 2
+        v += 8 * math.exp(-d2)
+    return v
+
+
+def _eye(x, y, ex, ey, v):
+    half_w, top_h, bot_h = 7.2, 4.0, 2.2
+    dx = x - ex
+    if abs(dx) > half_w + 1.5:
+        return v
+    t = dx / half_w
+    k = max(0.0, 1 - t * t)
+    side = 1 if ex > FACE_X else -1
+    top = ey - top_h * k - 0.6 * t * side  # outer corner lifted a little
+    bot = ey + bot_h * k - 0.3 * t * side
+    # Upper lid line with a short flick of lashes at the outer corner.
+    lid = abs(y - top) < 1.1 and abs(t) <= 1.05
+    out = dx * side
+    flick = (half_w - 1 < out < half_w + 2.5
+             and abs(y - (top - 0.9 * (out - half_w + 1))) < 0.8)
+    if lid or flick:
+        return 28
+    if top < y < bot and abs(t) < 1:
+        ix, iy = ex - 0.3 * side, ey - 0.6  # both look a touch inwards
+        d = math.hypot(x - ix, y - iy)
+        if math.hypot(x - (ix - 1.2), y - (iy - 1.3)) < 0.9:
+            return 250
+        if d < 1.7:
+            return 18
+        if d < 3.8:
+            return 62 + 10 * (d - 1.7)
+        return 228
+    # Soft smile crease under the eye.
+    if bot + 1.0 < y < bot + 3.0 and abs(t) < 0.8:
+        return v - 10
+    return v
+
+
+def _brow(x, y, bx, by, v):
+    side = 1 if bx > FACE_X else -1
+    t = (x - bx) / 8.5
+    if abs(t) > 1:
+        return v
+    arc = by - 2.6 * (1 - t * t)  # gentle arch
+    thick = 1.5 * (1 - 0.55 * (t * side if t * side > 0 else 0))
+    if abs(y - arc) < thick:
+        return 52
+    return v
+
+
+def _mouth(x, y, v):
+    mx, my, w = 70.0, 113.5, 11.0
+    t = (x - mx) / w
+    if abs(t) > 1.15:
+        return v
+    top = my - 1.2 - 2.0 * t * t + 1.0 * (1 - t * t)
+    bot = my + 4.6 * (1 - t * t) - 2.6 * t * t
+    if abs(t) <= 1 and top < y < bot:
+        if y < top + 2.2 and abs(t) < 0.75:
+            return 232 - 8 * abs(t)  # upper teeth
+        return 58
+    # Lips and corners.
+    if abs(t) <= 1 and bot <= y < bot + 2.6 * (1 - t * t) + 0.4:
+        return v - 38
+    if abs(t) <= 0.95 and top - 1.8 * (1 - t * t) - 0.3 < y <= top:
+        return v - 30
+    if 1.0 < abs(t) < 1.15 and abs(y - (my - 2.6 - 1.5 * (abs(t) - 1))) < 1.0:
+        return v - 40
+    return v
+
+
+def _portrait_point(x, y):
+    # Wall: pale, lighter towards the top left, with the head's soft shadow.
+    v = 226 + 12 * (1 - y / PH) - 10 * ((x - 30) / 110) ** 2
+    sd = ((x - 86) / 50.0) ** 2 + ((y - 96) / 60.0) ** 2
+    v -= 16 * (1 - _smooth(0.7, 1.3, sd))
+
+    # Shoulders in a mid-grey jumper, with a white round collar.
+    sx, sy = (x - 70) / 92.0, (y - 206) / 66.0
+    if sx * sx + sy * sy <= 1:
+        v = 118 + 50 * _lambert(sx * 0.9, sy * 0.9) - 30 * _smooth(0.7, 1.0, abs(sx))
+        # Folds falling from the shoulders.
+        v -= 10 * math.exp(-((x - 42) / 4.0) ** 2) * _smooth(160, 190, y)
+        v -= 10 * math.exp(-((x - 100) / 4.0) ** 2) * _smooth(160, 190, y)
+    neck_in = ((x - 70) / 19.0) ** 2 + ((y - 143) / 10.0) ** 2
+    # Neck.
+    neck_w = 14.5 + 0.10 * max(0.0, y - 126)
+    if abs(x - 70) < neck_w and 100 < y < 160 and (y < 143 or neck_in <= 1):
+        v = 150 + 45 * _lambert((x - 70) / 30.0, 0.1)
+        v -= 55 * (1 - _smooth(118, 136, y))  # shadow under the chin
+    if 1 < neck_in <= 1.5 and sx * sx + sy * sy <= 1.05 and y > 134:
+        v = 222 - 25 * _smooth(1.25, 1.45, neck_in) + 10 * _lambert((x - 70) / 30.0, -0.2)
+
+    # Hair behind the head.
+    inside_hair = _in_hair_outline(x, y)
+    if inside_hair:
+        v = _hair(x, y) - 10
+
+    # Face.
+    hw = _face_half_width(y)
+    if abs(x - FACE_X) < hw:
+        v = _skin(x, y)
+        edge = abs(x - FACE_X) / hw
+        v -= 25 * _smooth(0.82, 1.0, edge)
+        v = _brow(x, y, 56.0, 75.5, v)
+        v = _brow(x, y, 84.0, 75.5, v)
+        v = _eye(x, y, 56.5, 87.0, v)
+        v = _eye(x, y, 83.5, 87.0, v)
+        # Nose: shadowed right side, soft tip, two nostrils.
+        v -= 22 * math.exp(-((x - 74.5) / 2.0) ** 2) * _smooth(86, 96, y) * (1 - _smooth(102, 106, y))
+        v += 10 * math.exp(-(((x - 69) / 3.0) ** 2 + ((y - 101) / 2.5) ** 2))
+        for nx in (65.5, 74.5):
+            if ((x - nx) / 2.2) ** 2 + ((y - 105) / 1.2) ** 2 <= 1:
+                v -= 60
+        v -= 16 * math.exp(-(((x - 70) / 6.0) ** 2 + ((y - 107.5) / 1.2) ** 2))
+        # Smile lines from the nose wings to the mouth corners.
+        for side in (-1, 1):
+            d = math.hypot(x - (70 + side * 4.0), y - 100) - 12.0
+            if abs(d) < 0.9 and 103 < y < 114 and (x - 70) * side > 9:
+                v -= 14
+        v = _mouth(x, y, v)
+
+    # Fringe and the side locks that frame the face.
+    lock = 25.5 + 0.04 * (y - 70) - 3.5 * _smooth(104, 124, y) + 0.6 * math.sin(y / 3.1)
+    if inside_hair and (y < _fringe_y(x) or abs(x - 70) > lock):
+        v = _hair(x, y)
+    elif abs(x - FACE_X) < hw and y < _fringe_y(x) + 6:
+        v -= 30 * (1 - _smooth(0, 6, y - _fringe_y(x)))  # fringe's shadow
+    return v
+
+
 def render_portrait():
-    return [[200] * 141 for _ in range(198)]
+    ss = 3
+    offs = [(i + 0.5) / ss for i in range(ss)]
+    rows = []
+    for py in range(PH):
+        row = []
+        for px in range(PW):
+            total = 0.0
+            for oy in offs:
+                for ox in offs:
+                    total += _portrait_point(px + ox, py + oy)
+            row.append(max(0, min(255, int(round(total / (ss * ss))))))
+        rows.append(row)
+    return rows
 
 
 # ---------------------------------------------------------------- main

@@ -1,0 +1,80 @@
+# Sourced by the end-to-end scripts: a private X server with a window manager, and helpers to
+# find and drive the program's windows. Everything started here ends with the script.
+set -euo pipefail
+
+XS_PIDS=()
+XS_TMP=$(mktemp -d)
+
+xs_cleanup() {
+    local pid
+    for pid in "${XS_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${XS_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$XS_TMP"
+}
+trap xs_cleanup EXIT
+
+# Starts Xvfb on a free display and openbox on it.
+xs_start() {
+    local n
+    for n in $(seq 90 150); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$XS_TMP/xvfb.log" 2>&1 &
+        XS_PIDS+=($!)
+        export DISPLAY=":$n"
+        local i
+        for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+        xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
+        openbox --config-file /dev/null >"$XS_TMP/openbox.log" 2>&1 &
+        XS_PIDS+=($!)
+        sleep 0.5
+        return 0
+    done
+    echo "no free display" >&2
+    exit 1
+}
+
+# Prints the ids of the visible windows named exactly so (xdotool alone ignores letter case).
+xs_find_window() {
+    local name=$1 id
+    for id in $(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null || true); do
+        [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$name" ] && echo "$id"
+    done
+    return 0
+}
+
+# Waits for a visible window named exactly so; prints its id.
+xs_wait_window() {
+    local name=$1 timeout=${2:-15} id i
+    for i in $(seq $((timeout * 10))); do
+        id=$(xs_find_window "$name" | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    echo "no window named '$name' appeared" >&2
+    return 1
+}
+
+# Clicks at client coordinates of a window.
+xs_click() {
+    local id=$1 x=$2 y=$3
+    xdotool mousemove --window "$id" "$x" "$y" click 1
+    sleep 0.3
+}
+
+# Fails the test with a message.
+xs_fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Waits up to `timeout` seconds for a process of ours to end; prints its exit code.
+xs_wait_exit() {
+    local pid=$1 timeout=${2:-10} i code
+    for i in $(seq $((timeout * 10))); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && xs_fail "process $pid still runs after ${timeout}s"
+    wait "$pid" && code=0 || code=$?
+    echo "$code"
+}

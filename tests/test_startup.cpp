@@ -1,0 +1,174 @@
+// Start-up in its two branches: a settings file beside the executable, or the first run.
+#include <QDir>
+#include <QRadioButton>
+#include <QTest>
+
+#include "Info.h"
+#include "Main.h"
+#include "TestSupport.h"
+#include "settings.h"
+
+using testing::Program;
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { dir_ = std::make_unique<QTemporaryDir>(); }
+    void cleanup() { dir_.reset(); }
+
+    void firstRunShowsTheMessageBeforeAnyWindow() {
+        // The message must come while no window of the program is visible yet.
+        bool windowVisibleDuringMessage = true;
+        bool infoExistedDuringMessage = true;
+        vcl::ModalRequest seen;
+        // Build by hand to look inside the hook while FormCreate waits on the box.
+        testing::ResetProgramState();
+        Application->Reset();
+        Application->SetExeName(dir_->path() + "/zephorin");
+        vcl::SetModalHook([&](const vcl::ModalRequest& r) {
+            seen = r;
+            windowVisibleDuringMessage = MainForm && MainForm->isVisible();
+            infoExistedDuringMessage = InfoDlg != nullptr;
+            return vcl::ModalAnswer{};
+        });
+        Application->CreateForm(MainForm);
+        Application->CreateForm(InfoDlg);
+        vcl::SetModalHook({});
+
+        QCOMPARE(seen.kind, vcl::ModalRequest::Message);
+        QCOMPARE(seen.text,
+                 QString("最初にアラーム用サウンドの選択をしてください．ＭＩＤＩやＷＡＶＥを使用する"
+                         "場合はＭＩＤＩ／ＷＡＶＥファイルのパスも設定します．"));
+        QCOMPARE(seen.caption, QString("zephorin"));
+        QCOMPARE(seen.buttons, QList<vcl::TMsgDlgBtn>{vcl::mbOK});
+        QVERIFY(!windowVisibleDuringMessage);
+        QVERIFY(!infoExistedDuringMessage);
+
+        TMainForm* f = MainForm;
+        QVERIFY(!f->InitPanel->isVisibleTo(f));
+        QCOMPARE(f->SoundRadioGroup->ItemIndex(), 0);
+        QVERIFY(f->SoundRadioGroup->Button(0)->isChecked());
+        QCOMPARE(f->BeepScrollBar->Position(), 5);
+        QCOMPARE(f->BeepPanel->Caption(), QString("5"));
+        QCOMPARE(f->WavePanel->Caption(), QString());
+        QCOMPARE(f->MidiPanel->Caption(), QString());
+        QCOMPARE(SoundKind, std::int16_t(0));
+        QCOMPARE(BeepCount, std::int16_t(5));
+        QCOMPARE(IniFileName, dir_->path() + "/Zephorin.Ini");
+        QVERIFY2(QDir(dir_->path()).entryList(QDir::Files).isEmpty(), "start-up wrote a file");
+
+        delete InfoDlg;
+        InfoDlg = nullptr;
+        delete MainForm;
+        MainForm = nullptr;
+        Application->Reset();
+        Application->SetExeName({});
+    }
+
+    // The values go into memory and through the controls' setters, which clamp.
+    void settingsFileLoads_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("itemIndex");
+        QTest::addColumn<int>("soundKind");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("beepCount");
+        QTest::addColumn<QString>("beepPanel");
+        QTest::addColumn<QString>("wavePanel");
+        QTest::addColumn<QString>("midiPanel");
+        const QByteArray h = "[ZEPHORIN]\r\n";
+        QTest::newRow("wave with a path")
+            << h + "ALARM=2\r\nWPATH=/home/u/wake.wav\r\n" << 2 << 2 << 5 << 5 << "5"
+            << "/home/u/wake.wav" << "";
+        QTest::newRow("midi path") << h + "ALARM=3\r\nMPATH=/m/a b.mid\r\n" << 3 << 3 << 5 << 5
+                                   << "5" << "" << "/m/a b.mid";
+        QTest::newRow("ALARM 7 becomes MIDI") << h + "ALARM=7\r\n" << 3 << 3 << 5 << 5 << "5"
+                                              << "" << "";
+        QTest::newRow("ALARM -1 selects nothing") << h + "ALARM=-1\r\n" << -1 << -1 << 5 << 5
+                                                  << "5" << "" << "";
+        QTest::newRow("ALARM -4 kept in memory") << h + "ALARM=-4\r\n" << -1 << -4 << 5 << 5
+                                                 << "5" << "" << "";
+        QTest::newRow("BEEPS 100 cut to 60") << h + "BEEPS=100\r\n" << 0 << 0 << 60 << 60 << "60"
+                                             << "" << "";
+        QTest::newRow("BEEPS 1") << h + "BEEPS=1\r\n" << 0 << 0 << 1 << 1 << "1" << "" << "";
+        QTest::newRow("BEEPS 0 shown, bar at 1") << h + "BEEPS=0\r\n" << 0 << 0 << 1 << 0 << "0"
+                                                 << "" << "";
+        QTest::newRow("BEEPS negative") << h + "BEEPS=-3\r\n" << 0 << 0 << 1 << -3 << "-3" << ""
+                                        << "";
+        QTest::newRow("empty file: defaults") << QByteArray() << 0 << 0 << 5 << 5 << "5" << ""
+                                              << "";
+    }
+    void settingsFileLoads() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, itemIndex);
+        QFETCH(int, soundKind);
+        QFETCH(int, position);
+        QFETCH(int, beepCount);
+        QFETCH(QString, beepPanel);
+        QFETCH(QString, wavePanel);
+        QFETCH(QString, midiPanel);
+        const QString ini = dir_->path() + "/Zephorin.Ini";
+        testing::WriteFile(ini, file);
+        Program program(dir_->path());
+        TMainForm* f = program.form();
+        QCOMPARE(program.modals().asked.size(), 0);
+        QCOMPARE(f->SoundRadioGroup->ItemIndex(), itemIndex);
+        QCOMPARE(int(SoundKind), soundKind);
+        QCOMPARE(f->BeepScrollBar->Position(), position);
+        QCOMPARE(int(BeepCount), beepCount);
+        QCOMPARE(f->BeepPanel->Caption(), beepPanel);
+        QCOMPARE(f->WavePanel->Caption(), wavePanel);
+        QCOMPARE(f->MidiPanel->Caption(), midiPanel);
+        QVERIFY(f->InitPanel->isVisibleTo(f));
+        QCOMPARE(testing::ReadFile(ini), file);  // nothing is written back
+    }
+
+    // TWAIT is shown nowhere but held.
+    void snoozeLengthLoaded() {
+        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\nTWAIT=10\r\n");
+        Program program(dir_->path());
+        QCOMPARE(WaitMinutes, std::int16_t(10));
+    }
+
+    // The file beside the executable counts, never one in the current directory.
+    void currentDirectoryPlaysNoPart() {
+        QTemporaryDir cwd;
+        testing::WriteFile(cwd.path() + "/Zephorin.Ini", "[ZEPHORIN]\r\nALARM=3\r\n");
+        const QString old = QDir::currentPath();
+        QDir::setCurrent(cwd.path());
+        {
+            Program program(dir_->path());
+            QCOMPARE(program.modals().asked.size(), 1);  // the first-run message
+            QCOMPARE(SoundKind, std::int16_t(0));
+        }
+        QDir::setCurrent(old);
+    }
+
+    // An error escaping a handler is shown in the error box and the program goes on.
+    void handlerErrorIsShownAndTheProgramGoesOn() {
+        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\n");
+        Program program(dir_->path());
+        program.show();
+        TMainForm* f = program.form();
+        int clicks = 0;
+        f->StartSpeedButton->setEnabled(true);
+        f->StartSpeedButton->OnClick = [&] {
+            ++clicks;
+            throw vcl::EConvertError("'x' is not a valid integer value");
+        };
+        testing::ClickControl(f, "StartSpeedButton");
+        testing::ClickControl(f, "StartSpeedButton");
+        QCOMPARE(clicks, 2);
+        QCOMPARE(program.modals().asked.size(), 2);
+        QCOMPARE(program.modals().asked[0].kind, vcl::ModalRequest::Error);
+        QCOMPARE(program.modals().asked[0].text, QString("'x' is not a valid integer value"));
+        QCOMPARE(program.modals().asked[0].caption, QString("zephorin"));
+        QVERIFY(!Application->Terminated());
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+ZEPHORIN_TEST_MAIN(StartupTest)
+#include "test_startup.moc"
