@@ -3,6 +3,7 @@
 // differ.
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -522,8 +523,17 @@ class SettingsAreaTest : public QObject {
             const int before = ticks;
             (void)QTest::qWaitFor([&] { return ticks > before; }, 5000);
             ticksWhileOpen = ticks - before;
-            dialog->selectFile(dir_->path() + "/alarm.wav");
-            QMetaObject::invokeMethod(dialog, "accept");
+            // The name typed as a user does, then Enter.
+            dialog->activateWindow();
+            (void)QTest::qWaitForWindowActive(dialog);
+            if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit")) {
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, dir_->path() + "/alarm.wav");
+                QTest::keyClick(edit, Qt::Key_Return);
+            }
+            if (dialog->isVisible())
+                dialog->reject();
         });
         Click("WaveSpeedButton");
         QCOMPARE(title, QString("ＷＡＶＥファイルを選択してください"));
