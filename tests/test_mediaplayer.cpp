@@ -92,16 +92,14 @@ class MediaPlayerTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(rig.notices, 1, 15000);
         QVERIFY(!rig.player->IsOpen());
         QVERIFY(!rig.player->Playing());
-        const qint64 end = audio_->Written();
-        const auto bursts = audio_->Bursts(mark, end, 300);
+        // Played once: nothing more follows, and no second notice.
+        QTest::qWait(1500);
+        QCOMPARE(rig.notices, 1);
+        const auto bursts = audio_->Bursts(mark, -1, 300);
         QCOMPARE(bursts.size(), 1);
         const qint64 heard = bursts.first().end - bursts.first().start;
         QVERIFY2(heard > DiskAudio::Frames(lengthMs * 8 / 10), qPrintable(QString::number(heard)));
         QVERIFY2(heard < DiskAudio::Frames(lengthMs + 1500), qPrintable(QString::number(heard)));
-        // Played once: nothing more follows, and no second notice.
-        QTest::qWait(1500);
-        QVERIFY(audio_->Silent(end));
-        QCOMPARE(rig.notices, 1);
     }
 
     // Each playing after an open starts at the file's start.
