@@ -84,9 +84,9 @@ void TMediaPlayer::Open() {
 }
 
 void TMediaPlayer::Play() {
+    const bool notify = TakeNotify(true);
     if (!music_)
         throw EMCIDeviceError("No sound file is open.");
-    const bool notify = TakeNotify(true);
     Settle();  // superseded
     if (notify)
         Owe();
