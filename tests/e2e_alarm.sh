@@ -6,7 +6,7 @@
 set -euo pipefail
 
 binary=$(readlink -f "$1")
-for tool in Xvfb openbox xdotool xprop xwininfo import convert faketime; do
+for tool in Xvfb openbox xdotool xprop xwininfo xlogo import convert; do
     command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh)"; exit 1; }
 done
 # faketime's own library, preloaded directly: the faketime wrapper forks, and the program's own
@@ -78,18 +78,21 @@ wm_state() { xprop -id "$1" WM_STATE | awk '/window state:/ {print $3}'; }
 net_state() { xprop -id "$1" _NET_WM_STATE; }
 active() { xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*' | xargs printf '%d'; }
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
-# Does the window's area x,y,w,h hold a pixel of exactly this colour (e.g. "#FF0000")?
+# Does the area x,y,w,h of the window, as the screen shows it, hold a pixel of this colour
+# (e.g. "#FF0000")? Grabbed from the screen, so another window lying over it hides it.
 has_colour() {
-    import -window "$1" "$work/shot.png" 2>/dev/null || return 1
-    local colours
-    colours=$(convert "$work/shot.png" -crop "$4x$5+$2+$3" +repage -format %c histogram:info:-)
+    local left top colours
+    read -r left top < <(place "$1")
+    import -window root "$work/shot.png" 2>/dev/null || return 1
+    colours=$(convert "$work/shot.png" -crop "$4x$5+$((left + $2))+$((top + $3))" +repage \
+        -format %c histogram:info:- 2>/dev/null)
     grep -qi "$6" <<<"$colours"
 }
+place() { xwininfo -id "$1" | awk '/Absolute upper-left/ {printf "%s ", $4}'; }
 
 has_window() { [ -n "$(window)" ]; }
 wait_for 15 has_window || fail "the main window did not appear"
 w=$(window)
-place() { xwininfo -id "$1" | awk '/Absolute upper-left/ {printf "%s ", $4}'; }
 start_place=$(place "$w")
 # Clicks count once the window is painted: the hour labels' blue.
 wait_for 5 has_colour "$w" 20 34 20 13 "#0000FF" || fail "the main window was not painted"
@@ -106,7 +109,8 @@ minimised() {
     id=$(xdotool search --class zephorin 2>/dev/null | while read -r x; do
         [ "$(caption "$x")" = "約束07:30" ] && echo "$x"
     done | tail -n1)
-    [ -n "$id" ] && [ "$(wm_state "$id")" = Iconic ] && net_state "$id" | grep -q _NET_WM_STATE_HIDDEN
+    [ -n "$id" ] && [ "$(wm_state "$id")" = Iconic ] && net_state "$id" | grep -q _NET_WM_STATE_HIDDEN &&
+        ! net_state "$id" | grep -q _NET_WM_STATE_ABOVE
 }
 wait_for 5 minimised || fail "Start did not minimise the window with the caption 約束07:30"
 ringing() {
@@ -116,13 +120,22 @@ ringing() {
 # Must still be waiting: the clock has not reached 07:30 yet.
 ringing && fail "the alarm rang before 07:30"
 
-# ---- the first ringing (07:30 comes about 7 s after the start)
+# Another window covers the place of the program's and has the focus while the alarm waits.
+xlogo -geometry 700x420+150+150 >/dev/null 2>&1 &
+pids+=($!)
+logo_shown() { xdotool search --onlyvisible --class xlogo >/dev/null 2>&1; }
+wait_for 10 logo_shown || fail "xlogo did not appear"
+xdotool windowactivate --sync "$(xdotool search --onlyvisible --class xlogo | head -n1)"
+
+# ---- the first ringing (07:30 comes about 10 s after the start)
 wait_for 30 ringing || fail "the alarm did not bring the window back at 07:30"
 on_top() { net_state "$w" | grep -q _NET_WM_STATE_ABOVE; }
 wait_for 3 on_top || fail "the ringing window is not kept above others: $(net_state "$w")"
 focused() { [ "$(active)" = "$w" ]; }
 wait_for 3 focused || fail "the ringing window has not the focus"
-[ "$(place "$w")" = "$start_place" ] || fail "the window moved: $(place "$w") not $start_place"
+# The window manager animates the restore; the window ends where it was.
+in_place() { [ "$(place "$w")" = "$start_place" ]; }
+wait_for 3 in_place || fail "the window moved: $(place "$w") not $start_place"
 wait_for 3 has_colour "$w" 180 34 397 55 "#FF0000" || fail "no red AlarmLabel text on the alarm panel"
 wait_for 3 has_colour "$w" 208 108 265 55 "#0000FF" || fail "no blue planned time in TimePanel"
 
