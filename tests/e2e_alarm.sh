@@ -59,6 +59,7 @@ mkdir -p "$work/app" "$work/run"
 chmod 700 "$work/run"
 cp "$binary" "$work/app/zephorin"
 printf '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n' >"$work/app/Zephorin.Ini"
+start_us=${EPOCHREALTIME/./}
 (
     cd "$work/app"
     export TZ=UTC XDG_RUNTIME_DIR="$work/run" FAKETIME_DONT_FAKE_MONOTONIC=1
@@ -68,6 +69,17 @@ printf '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n' >"$
 ) &
 app=$!
 pids+=($app)
+
+# The program's time of day, in seconds, from its faked clock's start and speed. It runs a little
+# ahead of the program's own, which started a moment later.
+fake_now() { echo $((7 * 3600 + 28 * 60 + 30 + (${EPOCHREALTIME/./} - start_us) * 10 / 1000000)); }
+# Rang at hh:mm: the clock shows that minute, give or take a tick.
+rang_at() {
+    local now target
+    now=$(fake_now)
+    target=$((10#${1%:*} * 3600 + 10#${1#*:} * 60))
+    ((now >= target - 10 && now < target + 60)) || fail "rang at $((now / 3600)):$((now % 3600 / 60)), not $1"
+}
 
 # The program's top-level window: the style change re-creates it, so look it up each time.
 window() { xdotool search --onlyvisible --class zephorin 2>/dev/null | while read -r w; do
@@ -129,6 +141,7 @@ xdotool windowactivate --sync "$(xdotool search --onlyvisible --class xlogo | he
 
 # ---- the first ringing (07:30 comes about 10 s after the start)
 wait_for 30 ringing || fail "the alarm did not bring the window back at 07:30"
+rang_at 07:30
 on_top() { net_state "$w" | grep -q _NET_WM_STATE_ABOVE; }
 wait_for 3 on_top || fail "the ringing window is not kept above others: $(net_state "$w")"
 focused() { [ "$(active)" = "$w" ]; }
@@ -145,6 +158,7 @@ wait_for 5 minimised || fail "the snooze did not minimise the window with the ca
 ringing && fail "the second ringing came at once"
 
 wait_for 30 ringing || fail "the alarm did not ring again at 07:33"
+rang_at 07:33
 wait_for 3 on_top || fail "the second ringing is not kept above others"
 wait_for 3 focused || fail "the second ringing has not the focus"
 wait_for 3 has_colour "$w" 208 108 265 55 "#FFFF00" || fail "no yellow planned time at the second ringing"

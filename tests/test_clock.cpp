@@ -106,6 +106,27 @@ class ClockTest : public QObject {
         QCOMPARE(w.form()->NowTimePanel2->Caption(), plain);
     }
 
+    // The texts are written and read with ":" whatever the user's locale writes times with.
+    void separatorIgnoresLocale_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("fi_FI") << "fi_FI";
+        QTest::newRow("de_DE") << "de_DE";
+        QTest::newRow("ja_JP") << "ja_JP";
+    }
+    void separatorIgnoresLocale() {
+        QFETCH(QString, locale);
+        const QLocale previous;
+        QLocale::setDefault(QLocale(locale));
+        QCOMPARE(FormatDateTime("AM/PM hh:mm", QTime(15, 30)), "PM 15:30");
+        QCOMPARE(StrToTime("07:30:0"), QTime(7, 30));
+        Window w(QTime(7, 0));
+        w.arm(8, 7, 2);
+        QCOMPARE(w.form()->Caption(), "約束07:30");
+        w.tick(QTime(7, 30));
+        QLocale::setDefault(previous);
+        QVERIFY(w.ringing());
+    }
+
     // The real timer: nothing before its first tick, then the time, and an armed plan for the
     // current minute fires at that first tick.
     void realTimerFiresWithinOneTick() {
@@ -313,6 +334,7 @@ class ClockTest : public QObject {
         const QColor panelColour = w.form()->PlanTimePanel1->FontColor();
         const QString timePanel = w.form()->TimePanel->Caption();
 
+        w.form()->BeepTimer->SetEnabled(true);  // as a beep alarm runs it
         w.click("MoreButton");
         QVERIFY(!w.form()->BeepTimer->Enabled());
         QCOMPARE(w.form()->Caption(), "会議" + rang.toString("hh:mm"));
