@@ -15,7 +15,15 @@ namespace vcl {
 
 namespace {
 TApplication theApplication;
+
+// Raises the window and asks for the input focus. A window manager may refuse the focus to a
+// window the user is not working with; the window is then marked as wanting attention.
+void BringForward(QWidget* window) {
+    window->raise();
+    window->activateWindow();
+    QApplication::alert(window);
 }
+}  // namespace
 TApplication* Application = &theApplication;
 
 void Guarded(const std::function<void()>& handler) noexcept {
@@ -81,11 +89,15 @@ void TForm::SetWindowState(TWindowState state) {
         } else {
             setWindowState(windowState() | Qt::WindowMinimized);
         }
-    } else {
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-        if (isVisible() || WindowState() == wsNormal)
-            showNormal();
+        return;
     }
+    const bool wasVisible = isVisible();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!wasVisible)
+        return;
+    // Restoring a window brings it forward and activates it, as the system's restore does.
+    showNormal();
+    BringForward(this);
 }
 
 void TForm::SetFormStyle(TFormStyle style) {
@@ -106,8 +118,7 @@ void TForm::SetFormStyle(TFormStyle style) {
 }
 
 void TForm::SetFocus() {
-    raise();
-    activateWindow();
+    BringForward(this);
 }
 
 void TForm::Close() {
