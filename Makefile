@@ -3,7 +3,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps
+.PHONY: run test build deps screenshots
 
 deps:
 	@scripts/install-deps.sh
@@ -17,3 +17,8 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The pictures in the README, drawn by the program itself.
+screenshots: build
+	mkdir -p docs
+	cd $(BUILD_DIR) && ZEPHORIN_SCREENSHOT_DIR=$(CURDIR)/docs QT_QPA_PLATFORM=offscreen ./tests/test_screenshots

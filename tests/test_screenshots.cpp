@@ -79,6 +79,26 @@ class ScreenshotsTest : public QObject {
         QCOMPARE(f->BeepPanel->Caption(), QString("12"));
     }
 
+    // The ringing alarm, reached by the user's clicks and the clock.
+    void alarmPanel() {
+        testing::FixedClock clock(QTime(7, 29, 50));
+        program_->show();
+        TMainForm* f = program_->form();
+        for (const char* name : {"SpeedButton8", "SpeedButtonM7", "SpeedButtonD2"})
+            testing::ClickControl(f, name);
+        testing::ClickControl(f, "StartSpeedButton");
+        clock.set(QTime(7, 30, 1));
+        f->AlarmTimer->OnTimer();
+        QVERIFY(f->AlarmPanel->isVisible());
+        const QImage shot = Save(f, "alarm-panel.png");
+        QVERIFY(Shows(shot, InWindow(f->AlarmLabel), vcl::clRed));
+        QVERIFY(Shows(shot, InWindow(f->TimePanel), vcl::clBlue));
+        // The purpose picture, enlarged: the handshake's sleeves are blue and red.
+        QVERIFY(Shows(shot, InWindow(f->DoImage), vcl::clRed));
+        // The hour buttons lie under the panel.
+        QVERIFY(!Shows(shot, InWindow(f->Find<QWidget>("Label1")), vcl::clBlue));
+    }
+
     void aboutBox() {
         const QImage shot = Save(InfoDlg, "about-box.png");
         QCOMPARE(shot.size(), QSize(387, 198));

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <algorithm>
 
 #include "platform/Forms.h"
@@ -451,6 +453,47 @@ TScrollBar::TScrollBar(QWidget* parent, const char* name, const QRect& bounds)
     setFocusPolicy(Qt::StrongFocus);
     setTracking(true);  // the thumb reports while it is dragged
     connect(this, &QScrollBar::valueChanged, this, [this] { Guarded(OnChange); });
+}
+
+// Drawn the classic way: a checked trough, raised arrow buttons and a raised thumb, so the thumb
+// stands out from the trough (the style's flat grey hides it).
+void TScrollBar::paintEvent(QPaintEvent*) {
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    QPainter p(this);
+    const QStyle* s = style();
+    const QRect sub =
+        s->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSubLine, this);
+    const QRect add =
+        s->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarAddLine, this);
+    const QRect thumb =
+        s->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
+    p.fillRect(rect(), clBtnFace);
+    p.fillRect(rect(), QBrush(clBtnHighlight, Qt::Dense4Pattern));
+    const bool on = isEnabled();
+    auto button = [&](const QRect& r, bool sunken) {
+        p.fillRect(r, clBtnFace);
+        DrawEdge(p, r, !sunken, 1);
+    };
+    const auto pressed = opt.activeSubControls;
+    const bool held = isSliderDown() || (opt.state & QStyle::State_Sunken);
+    button(sub, held && (pressed & QStyle::SC_ScrollBarSubLine));
+    button(add, held && (pressed & QStyle::SC_ScrollBarAddLine));
+    if (on && thumb.isValid())
+        button(thumb, false);
+    // The arrows: small solid triangles, one pixel column at a time.
+    p.setPen(on ? clBlack : clBtnShadow);
+    const int h = 3;
+    const QPoint l = sub.center(), r = add.center();
+    for (int i = 0; i <= h; ++i) {
+        p.drawLine(l.x() - 1 + i, l.y() - i, l.x() - 1 + i, l.y() + i);
+        p.drawLine(r.x() + 1 - i, r.y() - i, r.x() + 1 - i, r.y() + i);
+    }
+    if (hasFocus() && thumb.isValid()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(clBlack, 1, Qt::DotLine));
+        p.drawRect(thumb.adjusted(2, 2, -3, -3));
+    }
 }
 
 void TScrollBar::SetParams(int min, int max, int smallChange, int largeChange) {

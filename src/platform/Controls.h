@@ -179,6 +179,9 @@ class TScrollBar : public QScrollBar {
     TNotifyEvent OnChange;
 
   protected:
+    void paintEvent(QPaintEvent*) override;
+
+  protected:
     // The system's keys: arrows by the small step, Page Up/Down by the large one, Home/End to
     // the ends; Right, Page Down and End toward the maximum.
     void keyPressEvent(QKeyEvent* event) override;
