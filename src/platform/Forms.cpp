@@ -104,16 +104,16 @@ void TForm::SetFormStyle(TFormStyle style) {
     if (style == style_)
         return;
     style_ = style;
-    const bool wasVisible = isVisible();
-    const bool wasMinimized = WindowState() == wsMinimized;
-    // Changing the flag re-creates the native window and hides it: show it again as it was.
-    setWindowFlag(Qt::WindowStaysOnTopHint, style == fsStayOnTop);
-    if (wasVisible) {
-        if (wasMinimized) {
-            showMinimized();
-        } else {
-            show();
-        }
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, style == fsStayOnTop);
+    if (testAttribute(Qt::WA_WState_Created) && windowHandle()) {
+        // Told to the window system in place. QWidget::setWindowFlags would re-create the
+        // window, hiding it and cutting loose the boxes that stand on it, which would then lie
+        // under a window kept on top.
+        overrideWindowFlags(flags);
+        windowHandle()->setFlags(flags);
+    } else {
+        setWindowFlags(flags);
     }
 }
 
@@ -135,6 +135,7 @@ int TForm::ShowModal() {
     modalResult_ = 0;
     setWindowModality(Qt::ApplicationModal);
     centered_ = false;
+    KeepAboveMainForm();
     show();
     // The box takes the keyboard at once, as a new window does on a desktop.
     activateWindow();
@@ -146,6 +147,18 @@ int TForm::ShowModal() {
     hide();
     setWindowModality(Qt::NonModal);
     return modalResult_ != 0 ? modalResult_ : mrCancel;
+}
+
+void TForm::KeepAboveMainForm() {
+    // On X11 the box is made transient for the main window, so the window manager keeps it above
+    // that window even when an alarm puts the main window on top of everything. Elsewhere the
+    // platform stacks modal windows itself.
+    TForm* owner = Application->MainForm();
+    if (!owner || owner == this || !owner->windowHandle() ||
+        QGuiApplication::platformName() != "xcb")
+        return;
+    winId();
+    windowHandle()->setTransientParent(owner->windowHandle());
 }
 
 void TForm::CenterOnScreen() {

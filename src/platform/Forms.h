@@ -67,6 +67,7 @@ class TForm : public QWidget {
 
   private:
     void CenterOnScreen();
+    void KeepAboveMainForm();
     TFormStyle style_ = fsNormal;
     int modalResult_ = 0;
     bool centered_ = false;

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The real binary: an alarm that fires while the about box is open puts the main window on top,
+# yet the box stays above it, so the user can close the box and acknowledge the alarm.
+source "$(dirname "$0")/support/xsession.sh"
+binary=$(readlink -f "$1")
+libfaketime=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 2>/dev/null | head -n 1)
+[ -n "$libfaketime" ] || xs_fail "missing libfaketimeMT (package faketime)"
+xs_start
+
+app="$XS_TMP/app"
+mkdir -p "$app"
+cp "$binary" "$app/zephorin"
+printf '[ZEPHORIN]\r\nALARM=0\r\n' >"$app/Zephorin.Ini"
+
+# The wall clock runs ten times faster from 07:27:00; the timers keep real time.
+(
+    export TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME='@2026-12-20 07:27:00 x10'
+    export LD_PRELOAD="$libfaketime"
+    exec "$app/zephorin"
+) &
+pid=$!
+XS_PIDS+=($pid)
+main=$(xs_wait_window Zephorin) || xs_fail "no main window"
+sleep 0.5
+
+# Hour 7 (button 8), minute 30 (button 7), purpose 2, Start; then restore and open the box.
+xs_click "$main" $((12 + 8 + 23 * 7 + 10)) $((6 + 44 + 11))
+xs_click "$main" $((12 + 8 + 23 * 6 + 10)) $((84 + 18 + 11))
+xs_click "$main" $((12 + 55 + 19)) $((138 + 20 + 19))
+xs_click "$main" $((392 + 46)) $((144 + 37))
+sleep 0.5
+xdotool windowactivate "$main" >/dev/null 2>&1 || true
+sleep 0.5
+[ -n "$(xs_find_window 約束07:30)" ] || xs_fail "the armed window is not captioned 約束07:30"
+xs_click "$main" $((316 + 18)) $((92 + 18))
+box=$(xs_wait_window "Zephorinについて") || xs_fail "no about box"
+
+# 07:30 comes within about 18 s of real time.
+for i in $(seq 300); do
+    state=$(xprop -id "$main" _NET_WM_STATE 2>/dev/null || true)
+    case "$state" in *ABOVE*) break ;; esac
+    sleep 0.1
+done
+case "$state" in *ABOVE*) ;; *) xs_fail "the alarm did not put the window on top ($state)" ;; esac
+sleep 1
+
+# The box must lie above the main window in the window manager's stacking order.
+stack=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+pos_main=-1 pos_box=-1 n=0
+for w in $stack; do
+    [ $((w)) -eq $((main)) ] && pos_main=$n
+    [ $((w)) -eq $((box)) ] && pos_box=$n
+    n=$((n + 1))
+done
+[ "$pos_box" -gt "$pos_main" ] || xs_fail "the about box lies under the ringing window ($stack)"
+
+# OK closes the box (its button at 140,170 105x21); then わかったよ ends the program.
+xs_click "$box" $((140 + 52)) $((170 + 10))
+sleep 0.5
+[ -z "$(xs_find_window "Zephorinについて")" ] || xs_fail "the about box is still open"
+xs_click "$main" $((208 + 60)) $((180 + 15))
+code=$(xs_wait_exit "$pid")
+[ "$code" -eq 0 ] || xs_fail "exit code $code"
+echo "1 passed, 0 failed"
