@@ -1,9 +1,10 @@
 # make run: install what is missing, build, start the clock.
 # make test: the same build, then every test.
+# make bench: the same build, then the benchmarks (bench/run.sh, about ten minutes).
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps
+.PHONY: run test build deps bench
 
 deps:
 	@scripts/install-deps.sh
@@ -17,3 +18,6 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	bench/run.sh $(BUILD_DIR)

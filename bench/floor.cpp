@@ -1,0 +1,44 @@
+// The Qt floor: a fixed-size window holding `count` plain widgets (labels, buttons, frames in
+// turn, on a grid) and one 2-second timer that does nothing. What any Qt Widgets program of
+// the main window's size costs before it does any work of its own.
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? QString(argv[1]).toInt() : 150;
+
+    QWidget window;
+    window.setWindowTitle("BenchFloor");
+    window.setFixedSize(588, 321);
+    constexpr int kCols = 24, kW = 23, kH = 20;
+    for (int i = 0; i < count; ++i) {
+        const QRect place(4 + (i % kCols) * kW, 4 + (i / kCols) * kH, kW - 2, kH - 2);
+        QWidget* w = nullptr;
+        switch (i % 3) {
+            case 0:
+                w = new QLabel(QString::number(i), &window);
+                break;
+            case 1:
+                w = new QPushButton(QString::number(i % 24), &window);
+                break;
+            default: {
+                auto* frame = new QFrame(&window);
+                frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                w = frame;
+            }
+        }
+        w->setGeometry(place);
+    }
+
+    QTimer idle;
+    QObject::connect(&idle, &QTimer::timeout, [] {});
+    idle.start(2000);
+
+    window.show();
+    return app.exec();
+}
