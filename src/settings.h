@@ -14,7 +14,7 @@ extern QString MidiPath;          // full path of the MIDI file, empty when none
 // Full path of the settings file: the executable's directory followed by "Zephorin.Ini".
 extern QString IniFileName;
 
-// The settings file's path for an executable at `exeName`, cut to 255 bytes.
+// The settings file's path for an executable at `exeName`: its directory + "Zephorin.Ini".
 QString IniFileNameFor(const QString& exeName);
 
 // File to memory. Missing keys and unreadable values keep their defaults; never throws.

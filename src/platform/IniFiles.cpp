@@ -1,0 +1,86 @@
+#include "platform/IniFiles.h"
+
+#include <cstdint>
+
+#include "platform/Profile.h"
+
+namespace vcl {
+
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+bool ProfileToInt(const QByteArray& source, int& out) {
+    QByteArray text = source;
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        text.replace(0, 2, "$");
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const bool hex = i < n && text[i] == '$';
+    if (hex)
+        ++i;
+    if (i == n)
+        return false;
+
+    std::uint64_t magnitude = 0;
+    // One past the largest magnitude the digits may reach: 32 bits of pattern, or 2^31.
+    const std::uint64_t limit = hex ? 0x100000000ull : 0x80000001ull;
+    for (; i < n; ++i) {
+        const int digit =
+            hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+        if (digit < 0)
+            return false;
+        magnitude = magnitude * (hex ? 16 : 10) + std::uint64_t(digit);
+        if (magnitude >= limit)
+            return false;
+    }
+    if (!hex && !negative && magnitude > 0x7FFFFFFFull)
+        return false;
+    // Hexadecimal is a bit pattern: its sign flips the 32-bit value, wrapping as it does.
+    std::uint32_t pattern = std::uint32_t(magnitude);
+    if (negative)
+        pattern = 0u - pattern;
+    out = std::int32_t(pattern);
+    return true;
+}
+
+TIniFile::TIniFile(const QString& fileName) : fileName_(fileName) {}
+
+QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
+    return QString::fromUtf8(
+        GetPrivateProfileString(fileName_, section.toUtf8(), key.toUtf8(), def.toUtf8()));
+}
+
+int TIniFile::ReadInteger(const QString& section, const QString& key, int def) const {
+    const QByteArray text = GetPrivateProfileString(fileName_, section.toUtf8(), key.toUtf8(), {});
+    int value = 0;
+    return ProfileToInt(text, value) ? value : def;
+}
+
+void TIniFile::WriteString(const QString& section, const QString& key, const QString& text) {
+    if (!WritePrivateProfileString(fileName_, section.toUtf8(), key.toUtf8(), text.toUtf8()))
+        throw EIniFileError(QString("Unable to write to %1").arg(fileName_));
+}
+
+void TIniFile::WriteInteger(const QString& section, const QString& key, int value) {
+    WriteString(section, key, QString::number(value));
+}
+
+}  // namespace vcl
