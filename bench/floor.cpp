@@ -1,6 +1,7 @@
 // The Qt floor: a fixed-size window holding `count` plain widgets (labels, buttons, frames in
 // turn, on a grid) and one 2-second timer that does nothing. What any Qt Widgets program of
-// the main window's size costs before it does any work of its own.
+// the main window's size costs before it does any work of its own. A second argument "ja"
+// gives the widgets Japanese texts, to tell what the Japanese font costs from the rest.
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
@@ -11,6 +12,10 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int count = argc > 1 ? QString(argv[1]).toInt() : 150;
+    const bool japanese = argc > 2 && QString(argv[2]) == "ja";
+    auto text = [japanese](int n) {
+        return japanese ? QString::fromUtf8("時") + QString::number(n) : QString::number(n);
+    };
 
     QWidget window;
     window.setWindowTitle("BenchFloor");
@@ -21,10 +26,10 @@ int main(int argc, char** argv) {
         QWidget* w = nullptr;
         switch (i % 3) {
             case 0:
-                w = new QLabel(QString::number(i), &window);
+                w = new QLabel(text(i), &window);
                 break;
             case 1:
-                w = new QPushButton(QString::number(i % 24), &window);
+                w = new QPushButton(text(i % 24), &window);
                 break;
             default: {
                 auto* frame = new QFrame(&window);

@@ -1,8 +1,12 @@
-// bench_mapwait [--timeout S] [--log FILE] NAME -- PROGRAM ARGS...
+// bench_mapwait [--timeout S] [--log FILE] [--painted QUIET_MS] NAME -- PROGRAM ARGS...
 // Starts PROGRAM and waits for a top-level window titled NAME to be mapped; prints the time
 // from just before the exec to the window's MapNotify in milliseconds (and appends it to
 // FILE), then kills the program. The root's SubstructureNotify is selected before the fork,
-// so no window of the program can be created unseen.
+// so no window of the program can be created unseen. With --painted it waits on until
+// nothing has been drawn into the window for QUIET_MS and prints a second figure: the time
+// to the last drawing before that quiet spell, i.e. until the first frame stood complete.
+#include "xdamage.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <signal.h>
@@ -14,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -57,6 +62,7 @@ bool Mapped(Display* d, Window w) {
 
 int main(int argc, char** argv) {
     double timeout = 30;
+    double quiet = -1;
     const char* log = nullptr;
     int i = 1;
     for (; i < argc && argv[i][0] == '-' && std::strcmp(argv[i], "--") != 0; i += 2) {
@@ -66,6 +72,8 @@ int main(int argc, char** argv) {
             timeout = std::atof(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--log"))
             log = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--painted"))
+            quiet = std::atof(argv[i + 1]);
     }
     if (i + 2 >= argc || std::strcmp(argv[i + 1], "--") != 0) {
         std::fprintf(stderr, "usage: %s [--timeout S] [--log FILE] NAME -- PROGRAM ARGS...\n",
@@ -81,6 +89,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     XSetErrorHandler(IgnoreErrors);
+    int damageEvent = -1;
+    if (quiet >= 0 && !DamageInit(d, &damageEvent)) {
+        std::fprintf(stderr, "the X server has no DAMAGE extension\n");
+        return 2;
+    }
     const Window root = DefaultRootWindow(d);
     XSelectInput(d, root, SubstructureNotifyMask);
     XSync(d, False);
@@ -101,6 +114,35 @@ int main(int argc, char** argv) {
     };
     auto found = [&](Window w) { return Mapped(d, w) && WindowName(d, w) == wanted; };
 
+    auto since = [&] {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    auto report = [&](const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+        if (log) {
+            if (FILE* f = std::fopen(log, "a")) {
+                std::fprintf(f, "%s\n", line.c_str());
+                std::fclose(f);
+            }
+        }
+    };
+    Window target = 0;
+    std::set<Window> drawn;  // the window and its subwindows (xclock draws into a child)
+    auto watchTree = [&](auto& self, Window w) -> void {
+        drawn.insert(w);
+        DamageWatch(d, w);
+        Window rootOut, parent, *kids = nullptr;
+        unsigned n = 0;
+        if (XQueryTree(d, w, &rootOut, &parent, &kids, &n)) {
+            for (unsigned k = 0; k < n; ++k)
+                self(self, kids[k]);
+            if (kids)
+                XFree(kids);
+        }
+    };
+    double mappedAt = 0, drawnAt = 0;
+
     const int fd = ConnectionNumber(d);
     while (true) {
         while (XPending(d)) {
@@ -115,20 +157,24 @@ int main(int argc, char** argv) {
                 w = ev.xmap.window;
             } else if (ev.type == PropertyNotify) {
                 w = ev.xproperty.window;
+            } else if (ev.type == damageEvent && drawn.count(ev.xany.window)) {
+                drawnAt = since();
+                continue;
             }
-            if (w && found(w)) {
-                const double ms =
-                    std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-                std::printf("%.3f\n", ms);
-                std::fflush(stdout);
-                if (log) {
-                    if (FILE* f = std::fopen(log, "a")) {
-                        std::fprintf(f, "%.3f\n", ms);
-                        std::fclose(f);
-                    }
+            if (!target && w && found(w)) {
+                mappedAt = drawnAt = since();
+                if (quiet < 0) {
+                    report(std::to_string(mappedAt));
+                    return finish(0);
                 }
-                return finish(0);
+                target = w;
+                watchTree(watchTree, w);
+                XSync(d, False);
             }
+        }
+        if (target && since() - drawnAt >= quiet) {
+            report(std::to_string(mappedAt) + " " + std::to_string(drawnAt));
+            return finish(0);
         }
         const double left = timeout - std::chrono::duration<double>(Clock::now() - start).count();
         if (left <= 0) {
@@ -143,7 +189,7 @@ int main(int argc, char** argv) {
         fd_set fds;
         FD_ZERO(&fds);
         FD_SET(fd, &fds);
-        timeval tv{0, 100000};
+        timeval tv{0, 10000};
         select(fd + 1, &fds, nullptr, nullptr, &tv);
     }
 }

@@ -14,7 +14,12 @@
 #   program and stops the clock at the MapNotify of the top-level window with the program's
 #   title. hyperfine runs it (2 warm-ups, then BENCH_RUNS runs); the table shows the median of
 #   the exec-to-map times bench_mapwait measured itself, hyperfine's median wall time (which
-#   also holds the kill and reaping of the program) beside it.
+#   also holds the kill and reaping of the program) beside it. A second pass (--painted) also
+#   watches the window with the X DAMAGE extension and stops at the last drawing before
+#   300 ms without any: the first frame complete. A Qt program may map first and load its
+#   fonts while painting, so only the second figure compares all the work.
+# - the Qt floor runs twice: with number texts, and ("ja") with Japanese ones, which makes it
+#   load the IPA Gothic font as the main window must.
 # - memory: VmRSS from /proc/PID/status 5 s after the exec, the three programs started
 #   together; /usr/bin/time -v gives the peak resident set of the same runs.
 # - idle: CPU time of all the process's threads (sum of the first field of
@@ -29,8 +34,8 @@
 #   rather than "@07:29:50" makes that instant exact instead of "about 10 s after the exec".
 #   Each is armed with real clicks (hour 07, minute 30, purpose 約束, スタート) and watched:
 #   bench_xwatch stamps the main window's X events with the real clock, so "restored" is the
-#   first MapNotify after the planned minute began and "fired" the first event of any kind
-#   on the window from then on. SDL plays through its disk driver (SDL_AUDIODRIVER=disk) into
+#   first MapNotify after the planned minute began and "fired" the first change the firing
+#   makes to the window from then on (its map, caption, _NET_WM_STATE or hints). SDL plays through its disk driver (SDL_AUDIODRIVER=disk) into
 #   a file of its own; bench_audio stamps the file's creation/opening (the device opening) and
 #   each growth with inotify. The disk driver writes at real-time pace, so the first
 #   non-silent sample (above 1/1000 of full scale) lies at opened + frame / rate; the moment
@@ -86,9 +91,9 @@ widgets=$("$tools/bench_count_widgets")
 log "display $DISPLAY; the main window holds $widgets widgets"
 
 floor_cmd=("$tools/bench_floor" "$widgets")
+floor_ja_cmd=("$tools/bench_floor" "$widgets" ja)
 clock_cmd=(xclock -update 2)
-names=(zephorin floor xclock)
-declare -A title=([zephorin]=Zephorin [floor]=BenchFloor [xclock]=xclock)
+names=(zephorin floor floorja xclock)
 
 # --- start-up ------------------------------------------------------------------------------
 make_app "$T/start" 1
@@ -97,11 +102,20 @@ log "start-up: hyperfine, 2 warm-ups + $runs runs each"
 hyperfine -N --style basic --warmup 2 --runs "$runs" --export-json "$T/start.json" \
     -n zephorin "$tools/bench_mapwait --log $T/start-zephorin.log Zephorin -- $T/start/zephorin" \
     -n floor "$tools/bench_mapwait --log $T/start-floor.log BenchFloor -- ${floor_cmd[*]}" \
+    -n floorja "$tools/bench_mapwait --log $T/start-floorja.log BenchFloor -- ${floor_ja_cmd[*]}" \
     -n xclock "$tools/bench_mapwait --log $T/start-xclock.log xclock -- ${clock_cmd[*]}" \
     >"$T/hyperfine.txt"
-declare -A start hyper
+log "start-up to the first frame complete: $runs runs each"
+for r in $(seq "$runs"); do
+    "$tools/bench_mapwait" --painted 300 --log "$T/paint-zephorin.log" Zephorin -- "$T/start/zephorin" >/dev/null
+    "$tools/bench_mapwait" --painted 300 --log "$T/paint-floor.log" BenchFloor -- "${floor_cmd[@]}" >/dev/null
+    "$tools/bench_mapwait" --painted 300 --log "$T/paint-floorja.log" BenchFloor -- "${floor_ja_cmd[@]}" >/dev/null
+    "$tools/bench_mapwait" --painted 300 --log "$T/paint-xclock.log" xclock -- "${clock_cmd[@]}" >/dev/null 2>&1
+done
+declare -A start hyper paint
 for p in "${names[@]}"; do
     start[$p]=$(tail -n "$runs" "$T/start-$p.log" | median | awk '{printf "%.1f", $1}')
+    paint[$p]=$(awk '{print $2}' "$T/paint-$p.log" | median | awk '{printf "%.1f", $1}')
 done
 # hyperfine's results come in the order of its commands.
 i=0
@@ -156,14 +170,17 @@ for r in $(seq "$runs"); do
     pz=$pid wz=$wrapper
     launch floor "$T/mem-floor-$r.time" "${floor_cmd[@]}"
     pf=$pid wf=$wrapper
+    launch floorja "$T/mem-floorja-$r.time" "${floor_ja_cmd[@]}"
+    pj=$pid wj=$wrapper
     launch xclock "$T/mem-xclock-$r.time" "${clock_cmd[@]}"
     px=$pid wx=$wrapper
     sleep 5
     echo "$(rss_kb "$pz")" >>"$T/rss-zephorin"
     echo "$(rss_kb "$pf")" >>"$T/rss-floor"
+    echo "$(rss_kb "$pj")" >>"$T/rss-floorja"
     echo "$(rss_kb "$px")" >>"$T/rss-xclock"
-    for p in $pz $pf $px; do kill "$p" 2>/dev/null || true; done
-    for w in $wz $wf $wx; do wait "$w" 2>/dev/null || true; done
+    for p in $pz $pf $pj $px; do kill "$p" 2>/dev/null || true; done
+    for w in $wz $wf $wj $wx; do wait "$w" 2>/dev/null || true; done
 done
 declare -A rss peak
 for p in "${names[@]}"; do
@@ -231,7 +248,10 @@ arm() {
 analyse() {  # KIND DIR AT
     local kind=$1 dir=$2 at=$3 fire restore first byte frame opened sound check
     restore=$(awk -v at="$at" '$1 >= at && $2 == "map" {print $1; exit}' "$dir/x.log")
-    fire=$(awk -v at="$at" '$1 >= at && $2 != "ready" {print $1; exit}' "$dir/x.log")
+    # What the firing itself changes on the window: its map, caption, stacking state or hints;
+    # not the window manager's bookkeeping (WM_STATE, user time, frame extents).
+    fire=$(awk -v at="$at" '$1 >= at && ($2 == "map" || $3 ~ /^(WM_NAME|_NET_WM_NAME|_NET_WM_STATE|WM_HINTS|WM_NORMAL_HINTS)$/) {print $1; exit}' \
+        "$dir/x.log")
     sound=nan check=nan
     if [ -f "$dir/audio/out.raw" ]; then
         read -r byte frame < <("$tools/bench_audio" first "$dir/audio/out.raw" \
@@ -316,7 +336,7 @@ for kind in "${kinds[@]}"; do
 done
 
 # --- table ----------------------------------------------------------------------------------
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a == "nan" || b == "nan" || b == 0) print "–"; else printf "%.2f", a / b}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a == "" || b == "" || a == "nan" || b == "nan" || b == 0) print "–"; else printf "%.2f", a / b}'; }
 verdict() {  # VALUE LIMIT
     awk -v a="$1" -v b="$2" 'BEGIN {if (a == "nan" || a == "–") print "not measured";
         else print (a <= b) ? "met" : "**missed**"}'
@@ -333,23 +353,32 @@ table=$T/table.md
     echo "- widgets in the main window (and in the Qt floor): $widgets; xclock runs as \`${clock_cmd[*]}\`"
     echo "- runs: start-up and memory $runs each, idle $idle_runs × ${idle_seconds} s, alarm $alarm_runs per sound; every figure is a median"
     echo
-    echo "| figure | zephorin | Qt floor | xclock | ÷ Qt floor | ÷ xclock | target | |"
-    echo "|---|---:|---:|---:|---:|---:|---|---|"
-    q=$(ratio "${start[zephorin]}" "${start[floor]}")
-    echo "| start-up, exec → window mapped (ms) | ${start[zephorin]} | ${start[floor]} | ${start[xclock]} | $q | $(ratio "${start[zephorin]}" "${start[xclock]}") | ≤ 1.3 × Qt floor | $(verdict "$q" 1.3) |"
-    echo "| start-up, hyperfine wall incl. kill (ms) | ${hyper[zephorin]} | ${hyper[floor]} | ${hyper[xclock]} | $(ratio "${hyper[zephorin]}" "${hyper[floor]}") | $(ratio "${hyper[zephorin]}" "${hyper[xclock]}") | | |"
-    q=$(ratio "${rss[zephorin]}" "${rss[floor]}")
-    echo "| memory, VmRSS 5 s after start (MiB) | $(kb_mb "${rss[zephorin]}") | $(kb_mb "${rss[floor]}") | $(kb_mb "${rss[xclock]}") | $q | $(ratio "${rss[zephorin]}" "${rss[xclock]}") | ≤ 1.15 × Qt floor | $(verdict "$q" 1.15) |"
-    echo "| memory, peak RSS by time -v (MiB) | $(kb_mb "${peak[zephorin]}") | $(kb_mb "${peak[floor]}") | $(kb_mb "${peak[xclock]}") | $(ratio "${peak[zephorin]}" "${peak[floor]}") | $(ratio "${peak[zephorin]}" "${peak[xclock]}") | | |"
-    q=$(ratio "${idle[closed]}" "${idle[floor]}")
-    echo "| idle CPU per ${idle_seconds} s, settings closed (ms, $idle_runs runs) | ${idle[closed]} | ${idle[floor]} | ${idle[xclock]} | $q | $(ratio "${idle[closed]}" "${idle[xclock]}") | ≤ 1.2 × Qt floor | $(verdict "$q" 1.2) |"
-    q=$(ratio "${idle[open]}" "${idle[floor]}")
-    echo "| idle CPU per ${idle_seconds} s, settings open (ms, $idle_runs runs) | ${idle[open]} | ${idle[floor]} | ${idle[xclock]} | $q | $(ratio "${idle[open]}" "${idle[xclock]}") | ≤ 1.2 × Qt floor | $(verdict "$q" 1.2) |"
+    echo "| figure | zephorin | Qt floor | Qt floor, Japanese | xclock | ÷ Qt floor | ÷ Qt floor, Japanese | ÷ xclock | target | |"
+    echo "|---|---:|---:|---:|---:|---:|---:|---:|---|---|"
+    row() {  # LABEL TARGET LIMIT VALUES(zephorin floor floorja xclock)
+        local label=$1 target=$2 limit=$3 z=$4 f=$5 j=$6 x=$7 q
+        q=$(ratio "$z" "$f")
+        echo "| $label | $z | $f | $j | $x | $q | $(ratio "$z" "$j") | $(ratio "$z" "$x") | $target | $([ -n "$limit" ] && verdict "$q" "$limit") |"
+    }
+    row "start-up, exec → window mapped (ms)" "≤ 1.3 × Qt floor" 1.3 \
+        "${start[zephorin]}" "${start[floor]}" "${start[floorja]}" "${start[xclock]}"
+    row "start-up, exec → first frame complete (ms)" "≤ 1.3 × Qt floor" 1.3 \
+        "${paint[zephorin]}" "${paint[floor]}" "${paint[floorja]}" "${paint[xclock]}"
+    row "start-up, hyperfine wall to the map, incl. kill (ms)" "" "" \
+        "${hyper[zephorin]}" "${hyper[floor]}" "${hyper[floorja]}" "${hyper[xclock]}"
+    row "memory, VmRSS 5 s after start (MiB)" "≤ 1.15 × Qt floor" 1.15 \
+        "$(kb_mb "${rss[zephorin]}")" "$(kb_mb "${rss[floor]}")" "$(kb_mb "${rss[floorja]}")" "$(kb_mb "${rss[xclock]}")"
+    row "memory, peak RSS by time -v (MiB)" "" "" \
+        "$(kb_mb "${peak[zephorin]}")" "$(kb_mb "${peak[floor]}")" "$(kb_mb "${peak[floorja]}")" "$(kb_mb "${peak[xclock]}")"
+    row "idle CPU per ${idle_seconds} s, settings closed (ms; $idle_runs runs)" "≤ 1.2 × Qt floor" 1.2 \
+        "${idle[closed]}" "${idle[floor]}" "" "${idle[xclock]}"
+    row "idle CPU per ${idle_seconds} s, settings open (ms; $idle_runs runs)" "≤ 1.2 × Qt floor" 1.2 \
+        "${idle[open]}" "${idle[floor]}" "" "${idle[xclock]}"
     for kind in "${kinds[@]}"; do
-        echo "| alarm ${kind^^}: planned minute → window restored (ms) | ${restore_ms[$kind]} | | | | | (2-s clock tick) | |"
+        echo "| alarm ${kind^^}: planned minute → window restored (ms) | ${restore_ms[$kind]} | | | | | | | 0–2000 (2-s clock tick) | |"
     done
     for kind in "${kinds[@]}"; do
-        echo "| alarm ${kind^^}: firing → first sound (ms; ${n_sound[$kind]}/$alarm_runs runs sounded; file-growth check ${check_ms[$kind]}) | ${sound_ms[$kind]} | | | | | ≤ 100 ms | $(verdict "${sound_ms[$kind]}" 100) |"
+        echo "| alarm ${kind^^}: firing → first sound (ms; ${n_sound[$kind]}/$alarm_runs runs sounded; file-growth check ${check_ms[$kind]}) | ${sound_ms[$kind]} | | | | | | | ≤ 100 ms | $(verdict "${sound_ms[$kind]}" 100) |"
     done
     echo
     echo "Medians of $runs runs (start-up, memory), $idle_runs runs (idle) and $alarm_runs runs per sound (alarm). Method: bench/README.md and the head of bench/run.sh."
