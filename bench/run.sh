@@ -37,10 +37,14 @@
 #   first MapNotify after the planned minute began and "fired" the first change the firing
 #   makes to the window from then on (its map, caption, _NET_WM_STATE or hints). SDL plays through its disk driver (SDL_AUDIODRIVER=disk) into
 #   a file of its own; bench_audio stamps the file's creation/opening (the device opening) and
-#   each growth with inotify. The disk driver writes at real-time pace, so the first
-#   non-silent sample (above 1/1000 of full scale) lies at opened + frame / rate; the moment
-#   the file first grew past that sample (an upper bound: stdio buffers 4 KiB) is kept as a
-#   cross-check. First sound = that moment minus "fired".
+#   each growth with inotify. The disk driver writes about at real-time pace, so the first
+#   non-silent sample (above 1/1000 of full scale) lies near opened + frame / rate. But its
+#   pace is not exact (SDL_Delay of whole milliseconds per buffer: here about 5 % slow), so
+#   over the seconds between the opening and the firing that estimate drifts by tens of ms;
+#   the table therefore takes the moment the file grew past that sample's buffer, plus the
+#   sample's place in that buffer at the nominal rate (the buffer is mixed right before it is
+#   written), and shows the opened + frame / rate figure beside it. First sound = that moment
+#   minus "fired".
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -261,7 +265,10 @@ analyse() {  # KIND DIR AT
         if [ "$frame" != -1 ] && [ -n "$opened" ] && [ -n "$fire" ]; then
             sound=$(awk -v o="$opened" -v f="$frame" -v r="$audio_rate" -v fi="$fire" \
                 'BEGIN {printf "%.1f", (o + f / r - fi) * 1000}')
-            check=$(awk -v b="$byte" -v fi="$fire" '$2 == "size" && $4 > b {printf "%.1f", ($1 - fi) * 1000; exit}' \
+            # The chunk holding the sample was written when the file grew past it; the sample
+            # lies (byte - chunk start) further on at the nominal pace.
+            check=$(awk -v b="$byte" -v fi="$fire" -v bps=$((audio_rate * frame_bytes)) \
+                '$2 == "size" && $3 == "out.raw" {if ($4 > b) {printf "%.1f", ($1 + (b - prev) / bps - fi) * 1000; exit} prev = $4}' \
                 "$dir/a.log")
             # The disk driver's pace against the rate the table assumes.
             awk -v want=$((audio_rate * frame_bytes)) -v o="$opened" '$2 == "size" && $1 > o + 1 {
@@ -276,7 +283,7 @@ analyse() {  # KIND DIR AT
     [ -n "$fire" ] || fire=nan
     echo "$(awk -v a="$restore" -v b="$at" 'BEGIN {if (a == "nan") print "nan"; else printf "%.1f", (a - b) * 1000}') $sound $check" \
         >>"$T/alarm-$kind"
-    [ "$sound" != nan ] || log "  $kind: no sound found (fire=$fire restore=$restore)"
+    [ "$check" != nan ] || log "  $kind: no sound found (fire=$fire restore=$restore)"
 }
 
 log "alarm: $alarm_runs rounds of BEEP, WAVE and MIDI"
@@ -327,12 +334,12 @@ for r in $(seq "$alarm_runs"); do
         analyse "$kind" "$T/alarm-$r-$kind" "${at[$kind]}"
     done
 done
-declare -A restore_ms sound_ms check_ms n_sound
+declare -A restore_ms sound_ms offset_ms n_sound
 for kind in "${kinds[@]}"; do
     restore_ms[$kind]=$(awk '$1 != "nan" {print $1}' "$T/alarm-$kind" | median)
-    sound_ms[$kind]=$(awk '$2 != "nan" {print $2}' "$T/alarm-$kind" | median)
-    check_ms[$kind]=$(awk '$3 != "nan" {print $3}' "$T/alarm-$kind" | median)
-    n_sound[$kind]=$(awk '$2 != "nan"' "$T/alarm-$kind" | wc -l)
+    offset_ms[$kind]=$(awk '$2 != "nan" {print $2}' "$T/alarm-$kind" | median)
+    sound_ms[$kind]=$(awk '$3 != "nan" && $3 != "" {print $3}' "$T/alarm-$kind" | median)
+    n_sound[$kind]=$(awk '$3 != "nan" && $3 != ""' "$T/alarm-$kind" | wc -l)
 done
 
 # --- table ----------------------------------------------------------------------------------
@@ -378,7 +385,7 @@ table=$T/table.md
         echo "| alarm ${kind^^}: planned minute → window restored (ms) | ${restore_ms[$kind]} | | | | | | | 0–2000 (2-s clock tick) | |"
     done
     for kind in "${kinds[@]}"; do
-        echo "| alarm ${kind^^}: firing → first sound (ms; ${n_sound[$kind]}/$alarm_runs runs sounded; file-growth check ${check_ms[$kind]}) | ${sound_ms[$kind]} | | | | | | | ≤ 100 ms | $(verdict "${sound_ms[$kind]}" 100) |"
+        echo "| alarm ${kind^^}: firing → first sound (ms; ${n_sound[$kind]}/$alarm_runs runs sounded; opened + offset ÷ rate gives ${offset_ms[$kind]}) | ${sound_ms[$kind]} | | | | | | | ≤ 100 ms | $(verdict "${sound_ms[$kind]}" 100) |"
     done
     echo
     echo "Medians of $runs runs (start-up, memory), $idle_runs runs (idle) and $alarm_runs runs per sound (alarm). Method: bench/README.md and the head of bench/run.sh."
