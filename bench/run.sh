@@ -5,7 +5,7 @@
 #
 #   bench/run.sh [BUILD_DIR]        (make bench builds first, then calls this)
 #
-# Knobs (environment): BENCH_RUNS (start-up and memory, default 10), BENCH_IDLE_RUNS (3),
+# Knobs (environment): BENCH_PARTS (which measurements: "start memory idle alarm"), BENCH_RUNS (start-up and memory, default 10), BENCH_IDLE_RUNS (3),
 # BENCH_IDLE_SECONDS (60), BENCH_ALARM_RUNS (10), BENCH_AUDIO_FORMAT / _CHANNELS / _RATE
 # (the device format SDL_mixer asks for: s16, 2, 44100).
 #
@@ -28,7 +28,7 @@
 #   server: zephorin with the settings area covered, a second zephorin whose settings area was
 #   opened with a real click on 音の選択, the Qt floor and xclock. The X server's own work for
 #   their repaints is not counted.
-# - alarm: three instances (BEEP, WAVE, MIDI) per round, each under libfaketime with a whole
+# - alarm: three instances (BEEP, WAVE, MIDI) per round, one after the other, each under libfaketime with a whole
 #   second offset (FAKETIME="+Ns", FAKETIME_DONT_FAKE_MONOTONIC=1 so Qt's timers keep real
 #   time), chosen so that its fake 07:30:00 falls at a known real instant; the offset form
 #   rather than "@07:29:50" makes that instant exact instead of "about 10 s after the exec".
@@ -72,6 +72,14 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset SDL_DISKAUDIOFILE
 started=$(date +%s)
 
+parts=" ${BENCH_PARTS:-start memory idle alarm} "
+want() { [[ $parts == *" $1 "* ]]; }
+# Every figure is "nan" until measured.
+declare -A start hyper paint rss peak idle restore_ms sound_ms offset_ms n_sound
+for p in zephorin floor floorja xclock closed open beep wave midi; do
+    start[$p]=nan hyper[$p]=nan paint[$p]=nan rss[$p]=nan peak[$p]=nan idle[$p]=nan
+    restore_ms[$p]=nan sound_ms[$p]=nan offset_ms[$p]=nan n_sound[$p]=0
+done
 log() { echo "[$(($(date +%s) - started))s] $*" >&2; }
 median() { sort -g | awk '{a[NR]=$1} END {if (!NR) {print "nan"; exit}
     print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
@@ -99,37 +107,6 @@ floor_ja_cmd=("$tools/bench_floor" "$widgets" ja)
 clock_cmd=(xclock -update 2)
 names=(zephorin floor floorja xclock)
 
-# --- start-up ------------------------------------------------------------------------------
-make_app "$T/start" 1
-export SDL_DISKAUDIOFILE=$T/start/audio/out.raw
-log "start-up: hyperfine, 2 warm-ups + $runs runs each"
-hyperfine -N --style basic --warmup 2 --runs "$runs" --export-json "$T/start.json" \
-    -n zephorin "$tools/bench_mapwait --log $T/start-zephorin.log Zephorin -- $T/start/zephorin" \
-    -n floor "$tools/bench_mapwait --log $T/start-floor.log BenchFloor -- ${floor_cmd[*]}" \
-    -n floorja "$tools/bench_mapwait --log $T/start-floorja.log BenchFloor -- ${floor_ja_cmd[*]}" \
-    -n xclock "$tools/bench_mapwait --log $T/start-xclock.log xclock -- ${clock_cmd[*]}" \
-    >"$T/hyperfine.txt"
-log "start-up to the first frame complete: $runs runs each"
-for r in $(seq "$runs"); do
-    "$tools/bench_mapwait" --painted 300 --log "$T/paint-zephorin.log" Zephorin -- "$T/start/zephorin" >/dev/null
-    "$tools/bench_mapwait" --painted 300 --log "$T/paint-floor.log" BenchFloor -- "${floor_cmd[@]}" >/dev/null
-    "$tools/bench_mapwait" --painted 300 --log "$T/paint-floorja.log" BenchFloor -- "${floor_ja_cmd[@]}" >/dev/null
-    "$tools/bench_mapwait" --painted 300 --log "$T/paint-xclock.log" xclock -- "${clock_cmd[@]}" >/dev/null 2>&1
-done
-declare -A start hyper paint
-for p in "${names[@]}"; do
-    start[$p]=$(tail -n "$runs" "$T/start-$p.log" | median | awk '{printf "%.1f", $1}')
-    paint[$p]=$(awk '{print $2}' "$T/paint-$p.log" | median | awk '{printf "%.1f", $1}')
-done
-# hyperfine's results come in the order of its commands.
-i=0
-for m in $(grep -o '"median": *[0-9.eE+-]*' "$T/start.json" | awk '{printf "%.1f\n", $2 * 1000}'); do
-    hyper[${names[$i]}]=$m
-    i=$((i + 1))
-done
-for p in "${names[@]}"; do [ -n "${hyper[$p]:-}" ] || hyper[$p]=nan; done
-
-# --- memory ---------------------------------------------------------------------------------
 # Starts a program in the background under /usr/bin/time -v when there is one; sets `pid` to
 # the program's own process and `wrapper` to the process to wait for.
 launch() {  # NAME TIMEFILE CMD...
@@ -166,181 +143,217 @@ window_of() {  # PID NAME
 stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 
-make_app "$T/mem" 1
-export SDL_DISKAUDIOFILE=$T/mem/audio/out.raw
-log "memory: $runs rounds of 5 s"
-for r in $(seq "$runs"); do
-    launch zephorin "$T/mem-zephorin-$r.time" "$T/mem/zephorin"
-    pz=$pid wz=$wrapper
-    launch floor "$T/mem-floor-$r.time" "${floor_cmd[@]}"
-    pf=$pid wf=$wrapper
-    launch floorja "$T/mem-floorja-$r.time" "${floor_ja_cmd[@]}"
-    pj=$pid wj=$wrapper
-    launch xclock "$T/mem-xclock-$r.time" "${clock_cmd[@]}"
-    px=$pid wx=$wrapper
-    sleep 5
-    echo "$(rss_kb "$pz")" >>"$T/rss-zephorin"
-    echo "$(rss_kb "$pf")" >>"$T/rss-floor"
-    echo "$(rss_kb "$pj")" >>"$T/rss-floorja"
-    echo "$(rss_kb "$px")" >>"$T/rss-xclock"
-    for p in $pz $pf $pj $px; do kill "$p" 2>/dev/null || true; done
-    for w in $wz $wf $wj $wx; do wait "$w" 2>/dev/null || true; done
-done
-declare -A rss peak
-for p in "${names[@]}"; do
-    rss[$p]=$(median <"$T/rss-$p")
-    peak[$p]=$(cat "$T"/mem-"$p"-*.time 2>/dev/null | awk '/Maximum resident/ {print $NF}' | median)
-done
-
-# --- idle -----------------------------------------------------------------------------------
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {print s + 0}'; }
 
-make_app "$T/idle-closed" 1
-make_app "$T/idle-open" 1
-log "idle: $idle_runs rounds of $idle_seconds s, four programs side by side"
-for r in $(seq "$idle_runs"); do
-    SDL_DISKAUDIOFILE=$T/idle-closed/audio/out.raw "$T/idle-closed/zephorin" &
-    pc=$!
-    SDL_DISKAUDIOFILE=$T/idle-open/audio/out.raw "$T/idle-open/zephorin" &
-    po=$!
-    "${floor_cmd[@]}" &
-    pf=$!
-    "${clock_cmd[@]}" &
-    px=$!
-    XS_PIDS+=("$pc" "$po" "$pf" "$px")
-    window_of "$pc" Zephorin >/dev/null
-    window_of "$pf" BenchFloor >/dev/null
-    window_of - xclock >/dev/null
-    win=$(window_of "$po" Zephorin)
-    sleep 0.5
-    xdotool windowactivate --sync "$win"
-    xs_click "$win" 534 181  # 音の選択
-    sleep 5
-    declare -A before=([closed]=$(cpu_ns $pc) [open]=$(cpu_ns $po) [floor]=$(cpu_ns $pf) [xclock]=$(cpu_ns $px))
-    sleep "$idle_seconds"
-    echo $(($(cpu_ns $pc) - before[closed])) >>"$T/r-idle-closed"
-    echo $(($(cpu_ns $po) - before[open])) >>"$T/r-idle-open"
-    echo $(($(cpu_ns $pf) - before[floor])) >>"$T/r-idle-floor"
-    echo $(($(cpu_ns $px) - before[xclock])) >>"$T/r-idle-xclock"
-    for p in $pc $po $pf $px; do stop "$p"; done
-done
-declare -A idle
-for k in closed open floor xclock; do
-    idle[$k]=$(awk '{print $1 / 1e6}' "$T/r-idle-$k" | median | awk '{printf "%.2f", $1}')
-done
-
-# --- alarm ----------------------------------------------------------------------------------
-kinds=(beep wave midi)
-declare -A alarm_code=([beep]=1 [wave]=2 [midi]=3)
-fake_target=$(date -d '2026-12-20 07:30:00' +%s)
-frame_bytes=$((audio_channels * ${audio_format//[!0-9]/} / 8))
-
-# Arms the window: hour 07, minute 30, purpose 約束, スタート. Places from src/MainLayout.cpp:
-# hour button n at 12+8+23(n-1), 6+44 (20x22); minute button m at 12+8+23(m-1), 84+18 (20x22);
-# purpose button 2 at 12+55, 138+20 (38x38); スタート at 392,144 (93x75). Clicks go to centres.
-arm() {
-    local win=$1
-    xdotool windowactivate --sync "$win"
-    sleep 0.2
-    xs_click "$win" $((12 + 8 + 23 * 7 + 10)) $((6 + 44 + 11))
-    xs_click "$win" $((12 + 8 + 23 * 6 + 10)) $((84 + 18 + 11))
-    xs_click "$win" $((12 + 55 + 19)) $((138 + 20 + 19))
-    xs_click "$win" $((392 + 46)) $((144 + 37))
-}
-
-# Reads one instance's logs; appends "restore fire sound sound_check" (ms) to $T/alarm-KIND.
-analyse() {  # KIND DIR AT
-    local kind=$1 dir=$2 at=$3 fire restore first byte frame opened sound check
-    restore=$(awk -v at="$at" '$1 >= at && $2 == "map" {print $1; exit}' "$dir/x.log")
-    # What the firing itself changes on the window: its map, caption, stacking state or hints;
-    # not the window manager's bookkeeping (WM_STATE, user time, frame extents).
-    fire=$(awk -v at="$at" '$1 >= at && ($2 == "map" || $3 ~ /^(WM_NAME|_NET_WM_NAME|_NET_WM_STATE|WM_HINTS|WM_NORMAL_HINTS)$/) {print $1; exit}' \
-        "$dir/x.log")
-    sound=nan check=nan
-    if [ -f "$dir/audio/out.raw" ]; then
-        read -r byte frame < <("$tools/bench_audio" first "$dir/audio/out.raw" \
-            "$audio_format" "$audio_channels" 0.001)
-        opened=$(awk '($2 == "create" || $2 == "open") && $3 == "out.raw" {t = $1} END {print t}' \
-            "$dir/a.log")
-        if [ "$frame" != -1 ] && [ -n "$opened" ] && [ -n "$fire" ]; then
-            sound=$(awk -v o="$opened" -v f="$frame" -v r="$audio_rate" -v fi="$fire" \
-                'BEGIN {printf "%.1f", (o + f / r - fi) * 1000}')
-            # The chunk holding the sample was written when the file grew past it; the sample
-            # lies (byte - chunk start) further on at the nominal pace.
-            check=$(awk -v b="$byte" -v fi="$fire" -v bps=$((audio_rate * frame_bytes)) \
-                '$2 == "size" && $3 == "out.raw" {if ($4 > b) {printf "%.1f", ($1 + (b - prev) / bps - fi) * 1000; exit} prev = $4}' \
-                "$dir/a.log")
-            # The disk driver's pace against the rate the table assumes.
-            awk -v want=$((audio_rate * frame_bytes)) -v o="$opened" '$2 == "size" && $1 > o + 1 {
-                    if (!t0) {t0 = $1; s0 = $4} t1 = $1; s1 = $4}
-                END {if (t1 > t0 + 1) {got = (s1 - s0) / (t1 - t0)
-                    if (got < want * 0.9 || got > want * 1.1)
-                        printf "warning: the disk file grew %.0f B/s, not %d\n", got, want > "/dev/stderr"}}' \
-                "$dir/a.log"
-        fi
-    fi
-    [ -n "$restore" ] || restore=nan
-    [ -n "$fire" ] || fire=nan
-    echo "$(awk -v a="$restore" -v b="$at" 'BEGIN {if (a == "nan") print "nan"; else printf "%.1f", (a - b) * 1000}') $sound $check" \
-        >>"$T/alarm-$kind"
-    [ "$check" != nan ] || log "  $kind: no sound found (fire=$fire restore=$restore)"
-}
-
-log "alarm: $alarm_runs rounds of BEEP, WAVE and MIDI"
-for r in $(seq "$alarm_runs"); do
-    base=$(($(date +%s) + 1))
-    declare -A at pids progs watchers
+# --- start-up ------------------------------------------------------------------------------
+if want start; then
+    make_app "$T/start" 1
+    export SDL_DISKAUDIOFILE=$T/start/audio/out.raw
+    log "start-up: hyperfine, 2 warm-ups + $runs runs each"
+    hyperfine -N --style basic --warmup 2 --runs "$runs" --export-json "$T/start.json" \
+        -n zephorin "$tools/bench_mapwait --log $T/start-zephorin.log Zephorin -- $T/start/zephorin" \
+        -n floor "$tools/bench_mapwait --log $T/start-floor.log BenchFloor -- ${floor_cmd[*]}" \
+        -n floorja "$tools/bench_mapwait --log $T/start-floorja.log BenchFloor -- ${floor_ja_cmd[*]}" \
+        -n xclock "$tools/bench_mapwait --log $T/start-xclock.log xclock -- ${clock_cmd[*]}" \
+        >"$T/hyperfine.txt"
+    log "start-up to the first frame complete: $runs runs each"
+    for r in $(seq "$runs"); do
+        "$tools/bench_mapwait" --painted 300 --log "$T/paint-zephorin.log" Zephorin -- "$T/start/zephorin" >/dev/null
+        "$tools/bench_mapwait" --painted 300 --log "$T/paint-floor.log" BenchFloor -- "${floor_cmd[@]}" >/dev/null
+        "$tools/bench_mapwait" --painted 300 --log "$T/paint-floorja.log" BenchFloor -- "${floor_ja_cmd[@]}" >/dev/null
+        "$tools/bench_mapwait" --painted 300 --log "$T/paint-xclock.log" xclock -- "${clock_cmd[@]}" >/dev/null 2>&1
+    done
+    for p in "${names[@]}"; do
+        start[$p]=$(tail -n "$runs" "$T/start-$p.log" | median | awk '{printf "%.1f", $1}')
+        paint[$p]=$(awk '{print $2}' "$T/paint-$p.log" | median | awk '{printf "%.1f", $1}')
+    done
+    # hyperfine's results come in the order of its commands.
     i=0
-    for kind in "${kinds[@]}"; do
-        dir=$T/alarm-$r-$kind
-        make_app "$dir" "${alarm_code[$kind]}"
-        at[$kind]=$((base + 9 + 3 * i))
-        "$tools/bench_audio" watch "$dir/audio" >"$dir/a.log" &
-        watchers[$kind]=$!
-        XS_PIDS+=("${watchers[$kind]}")
-        until grep -q ready "$dir/a.log" 2>/dev/null; do sleep 0.01; done
-        SDL_DISKAUDIOFILE=$dir/audio/out.raw FAKETIME_DONT_FAKE_MONOTONIC=1 \
-            faketime -f "+$((fake_target - at[$kind]))s" "$dir/zephorin" &
-        pids[$kind]=$!
-        XS_PIDS+=("${pids[$kind]}")
+    for m in $(grep -o '"median": *[0-9.eE+-]*' "$T/start.json" | awk '{printf "%.1f\n", $2 * 1000}'); do
+        hyper[${names[$i]}]=$m
         i=$((i + 1))
     done
-    for kind in "${kinds[@]}"; do
-        dir=$T/alarm-$r-$kind
-        # faketime waits for the program as its child.
-        prog=""
-        for i in $(seq 100); do
-            prog=$(awk '{print $1}' "/proc/${pids[$kind]}/task/${pids[$kind]}/children" 2>/dev/null || true)
-            [ -n "$prog" ] && break
-            sleep 0.05
+    for p in "${names[@]}"; do [ -n "${hyper[$p]:-}" ] || hyper[$p]=nan; done
+fi
+
+# --- memory ---------------------------------------------------------------------------------
+if want memory; then
+    make_app "$T/mem" 1
+    export SDL_DISKAUDIOFILE=$T/mem/audio/out.raw
+    log "memory: $runs rounds of 5 s"
+    for r in $(seq "$runs"); do
+        launch zephorin "$T/mem-zephorin-$r.time" "$T/mem/zephorin"
+        pz=$pid wz=$wrapper
+        launch floor "$T/mem-floor-$r.time" "${floor_cmd[@]}"
+        pf=$pid wf=$wrapper
+        launch floorja "$T/mem-floorja-$r.time" "${floor_ja_cmd[@]}"
+        pj=$pid wj=$wrapper
+        launch xclock "$T/mem-xclock-$r.time" "${clock_cmd[@]}"
+        px=$pid wx=$wrapper
+        sleep 5
+        echo "$(rss_kb "$pz")" >>"$T/rss-zephorin"
+        echo "$(rss_kb "$pf")" >>"$T/rss-floor"
+        echo "$(rss_kb "$pj")" >>"$T/rss-floorja"
+        echo "$(rss_kb "$px")" >>"$T/rss-xclock"
+        for p in $pz $pf $pj $px; do kill "$p" 2>/dev/null || true; done
+        for w in $wz $wf $wj $wx; do wait "$w" 2>/dev/null || true; done
+    done
+    for p in "${names[@]}"; do
+        rss[$p]=$(median <"$T/rss-$p")
+        peak[$p]=$(cat "$T"/mem-"$p"-*.time 2>/dev/null | awk '/Maximum resident/ {print $NF}' | median)
+    done
+fi
+
+# --- idle -----------------------------------------------------------------------------------
+if want idle; then
+
+    make_app "$T/idle-closed" 1
+    make_app "$T/idle-open" 1
+    log "idle: $idle_runs rounds of $idle_seconds s, four programs side by side"
+    for r in $(seq "$idle_runs"); do
+        SDL_DISKAUDIOFILE=$T/idle-closed/audio/out.raw "$T/idle-closed/zephorin" &
+        pc=$!
+        SDL_DISKAUDIOFILE=$T/idle-open/audio/out.raw "$T/idle-open/zephorin" &
+        po=$!
+        "${floor_cmd[@]}" &
+        pf=$!
+        "${clock_cmd[@]}" &
+        px=$!
+        XS_PIDS+=("$pc" "$po" "$pf" "$px")
+        window_of "$pc" Zephorin >/dev/null
+        window_of "$pf" BenchFloor >/dev/null
+        window_of - xclock >/dev/null
+        win=$(window_of "$po" Zephorin)
+        sleep 0.5
+        timeout 3 xdotool windowactivate --sync "$win" || true
+        xs_click "$win" 534 181  # 音の選択
+        sleep 5
+        declare -A before=([closed]=$(cpu_ns $pc) [open]=$(cpu_ns $po) [floor]=$(cpu_ns $pf) [xclock]=$(cpu_ns $px))
+        sleep "$idle_seconds"
+        echo $(($(cpu_ns $pc) - before[closed])) >>"$T/r-idle-closed"
+        echo $(($(cpu_ns $po) - before[open])) >>"$T/r-idle-open"
+        echo $(($(cpu_ns $pf) - before[floor])) >>"$T/r-idle-floor"
+        echo $(($(cpu_ns $px) - before[xclock])) >>"$T/r-idle-xclock"
+        for p in $pc $po $pf $px; do stop "$p"; done
+    done
+    for k in closed open floor xclock; do
+        idle[$k]=$(awk '{print $1 / 1e6}' "$T/r-idle-$k" | median | awk '{printf "%.2f", $1}')
+    done
+fi
+
+# --- alarm ----------------------------------------------------------------------------------
+if want alarm; then
+    kinds=(beep wave midi)
+    declare -A alarm_code=([beep]=1 [wave]=2 [midi]=3)
+    fake_target=$(date -d '2026-12-20 07:30:00' +%s)
+    frame_bytes=$((audio_channels * ${audio_format//[!0-9]/} / 8))
+
+    # Arms the window: hour 07, minute 30, purpose 約束, スタート. Places from src/MainLayout.cpp:
+    # hour button n at 12+8+23(n-1), 6+44 (20x22); minute button m at 12+8+23(m-1), 84+18 (20x22);
+    # purpose button 2 at 12+55, 138+20 (38x38); スタート at 392,144 (93x75). Clicks go to centres.
+    arm() {
+        local win=$1
+        timeout 3 xdotool windowactivate --sync "$win" || true
+        sleep 0.2
+        xs_click "$win" $((12 + 8 + 23 * 7 + 10)) $((6 + 44 + 11))
+        xs_click "$win" $((12 + 8 + 23 * 6 + 10)) $((84 + 18 + 11))
+        xs_click "$win" $((12 + 55 + 19)) $((138 + 20 + 19))
+        xs_click "$win" $((392 + 46)) $((144 + 37))
+    }
+
+    # Reads one instance's logs; appends "restore fire sound sound_check" (ms) to $T/alarm-KIND.
+    analyse() {  # KIND DIR AT
+        local kind=$1 dir=$2 at=$3 fire restore first byte frame opened sound check
+        restore=$(awk -v at="$at" '$1 >= at && $2 == "map" {print $1; exit}' "$dir/x.log")
+        # What the firing itself changes on the window: its map, caption, stacking state or hints;
+        # not the window manager's bookkeeping (WM_STATE, user time, frame extents).
+        fire=$(awk -v at="$at" '$1 >= at && ($2 == "map" || $3 ~ /^(WM_NAME|_NET_WM_NAME|_NET_WM_STATE|WM_HINTS|WM_NORMAL_HINTS)$/) {print $1; exit}' \
+            "$dir/x.log")
+        sound=nan check=nan
+        if [ -f "$dir/audio/out.raw" ]; then
+            read -r byte frame < <("$tools/bench_audio" first "$dir/audio/out.raw" \
+                "$audio_format" "$audio_channels" 0.001)
+            opened=$(awk '($2 == "create" || $2 == "open") && $3 == "out.raw" {t = $1} END {print t}' \
+                "$dir/a.log")
+            if [ "$frame" != -1 ] && [ -n "$opened" ] && [ -n "$fire" ]; then
+                sound=$(awk -v o="$opened" -v f="$frame" -v r="$audio_rate" -v fi="$fire" \
+                    'BEGIN {printf "%.1f", (o + f / r - fi) * 1000}')
+                # The chunk holding the sample was written when the file grew past it; the sample
+                # lies (byte - chunk start) further on at the nominal pace.
+                check=$(awk -v b="$byte" -v fi="$fire" -v bps=$((audio_rate * frame_bytes)) \
+                    '$2 == "size" && $3 == "out.raw" {if ($4 > b) {printf "%.1f", ($1 + (b - prev) / bps - fi) * 1000; exit} prev = $4}' \
+                    "$dir/a.log")
+                # The disk driver's pace against the rate the table assumes.
+                awk -v want=$((audio_rate * frame_bytes)) -v o="$opened" '$2 == "size" && $1 > o + 1 {
+                        if (!t0) {t0 = $1; s0 = $4} t1 = $1; s1 = $4}
+                    END {if (t1 > t0 + 1) {got = (s1 - s0) / (t1 - t0)
+                        if (got < want * 0.9 || got > want * 1.1)
+                            printf "warning: the disk file grew %.0f B/s, not %d\n", got, want > "/dev/stderr"}}' \
+                    "$dir/a.log"
+            fi
+        fi
+        [ -n "$restore" ] || restore=nan
+        [ -n "$fire" ] || fire=nan
+        echo "$(awk -v a="$restore" -v b="$at" 'BEGIN {if (a == "nan") print "nan"; else printf "%.1f", (a - b) * 1000}') $sound $check" \
+            >>"$T/alarm-$kind"
+        [ "$check" != nan ] || log "  $kind: no sound found (fire=$fire restore=$restore)"
+    }
+
+    log "alarm: $alarm_runs rounds of BEEP, WAVE and MIDI"
+    for r in $(seq "$alarm_runs"); do
+        # One instance after the other: started, watched, armed; its planned minute comes 8 s
+        # after its start, which leaves room for a slow arming.
+        declare -A at pids progs watchers late
+        for kind in "${kinds[@]}"; do
+            dir=$T/alarm-$r-$kind
+            make_app "$dir" "${alarm_code[$kind]}"
+            "$tools/bench_audio" watch "$dir/audio" >"$dir/a.log" &
+            watchers[$kind]=$!
+            XS_PIDS+=("${watchers[$kind]}")
+            until grep -q ready "$dir/a.log" 2>/dev/null; do sleep 0.01; done
+            at[$kind]=$(($(date +%s) + 9))
+            SDL_DISKAUDIOFILE=$dir/audio/out.raw FAKETIME_DONT_FAKE_MONOTONIC=1 \
+                faketime -f "+$((fake_target - at[$kind]))s" "$dir/zephorin" &
+            pids[$kind]=$!
+            XS_PIDS+=("${pids[$kind]}")
+            # faketime waits for the program as its child.
+            prog=""
+            for i in $(seq 100); do
+                prog=$(awk '{print $1}' "/proc/${pids[$kind]}/task/${pids[$kind]}/children" 2>/dev/null || true)
+                [ -n "$prog" ] && break
+                sleep 0.05
+            done
+            progs[$kind]=${prog:-${pids[$kind]}}
+            XS_PIDS+=("${progs[$kind]}")
+            win=$(window_of "${progs[$kind]}" Zephorin)
+            "$tools/bench_xwatch" "$win" >"$dir/x.log" &
+            XS_PIDS+=($!)
+            watchers[$kind-x]=$!
+            until grep -q ready "$dir/x.log" 2>/dev/null; do sleep 0.01; done
+            arm "$win"
+            late[$kind]=0
+            if [ "$(date +%s)" -ge "${at[$kind]}" ]; then
+                late[$kind]=1
+                log "  round $r: $kind armed after its minute began; not counted"
+            fi
         done
-        progs[$kind]=${prog:-${pids[$kind]}}
-        XS_PIDS+=("${progs[$kind]}")
-        win=$(window_of "${progs[$kind]}" Zephorin)
-        "$tools/bench_xwatch" "$win" >"$dir/x.log" &
-        XS_PIDS+=($!)
-        watchers[$kind-x]=$!
-        until grep -q ready "$dir/x.log" 2>/dev/null; do sleep 0.01; done
-        arm "$win"
-        [ "$(date +%s)" -lt "${at[$kind]}" ] || log "  round $r: $kind armed late"
+        # Two seconds of clock tick, then time for the sound to start.
+        sleep $((at[midi] + 6 - $(date +%s)))
+        for kind in "${kinds[@]}"; do
+            kill "${progs[$kind]}" 2>/dev/null || true
+            stop "${pids[$kind]}"
+            stop "${watchers[$kind]}"
+            stop "${watchers[$kind-x]}"
+            [ "${late[$kind]}" = 1 ] || analyse "$kind" "$T/alarm-$r-$kind" "${at[$kind]}"
+        done
     done
-    # Two seconds of clock tick, then time for the sound to start.
-    sleep $((at[midi] + 6 - $(date +%s)))
     for kind in "${kinds[@]}"; do
-        kill "${progs[$kind]}" 2>/dev/null || true
-        stop "${pids[$kind]}"
-        stop "${watchers[$kind]}"
-        stop "${watchers[$kind-x]}"
-        analyse "$kind" "$T/alarm-$r-$kind" "${at[$kind]}"
+        restore_ms[$kind]=$(awk '$1 != "nan" {print $1}' "$T/alarm-$kind" | median)
+        offset_ms[$kind]=$(awk '$2 != "nan" {print $2}' "$T/alarm-$kind" | median)
+        sound_ms[$kind]=$(awk '$3 != "nan" && $3 != "" {print $3}' "$T/alarm-$kind" | median)
+        n_sound[$kind]=$(awk '$3 != "nan" && $3 != ""' "$T/alarm-$kind" | wc -l)
     done
-done
-declare -A restore_ms sound_ms offset_ms n_sound
-for kind in "${kinds[@]}"; do
-    restore_ms[$kind]=$(awk '$1 != "nan" {print $1}' "$T/alarm-$kind" | median)
-    offset_ms[$kind]=$(awk '$2 != "nan" {print $2}' "$T/alarm-$kind" | median)
-    sound_ms[$kind]=$(awk '$3 != "nan" && $3 != "" {print $3}' "$T/alarm-$kind" | median)
-    n_sound[$kind]=$(awk '$3 != "nan" && $3 != ""' "$T/alarm-$kind" | wc -l)
-done
+fi
 
 # --- table ----------------------------------------------------------------------------------
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a == "" || b == "" || a == "nan" || b == "nan" || b == 0) print "–"; else printf "%.2f", a / b}'; }
@@ -392,5 +405,9 @@ table=$T/table.md
 } >"$table"
 
 cat "$table"
-cp "$table" "$root/bench/results.md"
-log "done; table written to bench/results.md"
+if [ "$parts" = " start memory idle alarm " ]; then
+    cp "$table" "$root/bench/results.md"
+    log "done; table written to bench/results.md"
+else
+    log "done; a partial run leaves bench/results.md alone"
+fi
