@@ -7,7 +7,8 @@
 #
 # Knobs (environment): BENCH_PARTS (which measurements: "start memory idle alarm"), BENCH_RUNS (start-up and memory, default 10), BENCH_IDLE_RUNS (3),
 # BENCH_IDLE_SECONDS (60), BENCH_ALARM_RUNS (10), BENCH_AUDIO_FORMAT / _CHANNELS / _RATE
-# (the device format SDL_mixer asks for: s16, 2, 44100).
+# (the device format SDL_mixer asks for: s16, 2, 44100), BENCH_LOGS (a folder to keep the raw
+# logs in).
 #
 # Method, figure by figure:
 # - start-up: bench_mapwait selects SubstructureNotify on the root before it forks, execs the
@@ -34,8 +35,10 @@
 #   rather than "@07:29:50" makes that instant exact instead of "about 10 s after the exec".
 #   Each is armed with real clicks (hour 07, minute 30, purpose 約束, スタート) and watched:
 #   bench_xwatch stamps the main window's X events with the real clock, so "restored" is the
-#   first MapNotify after the planned minute began and "fired" the first change the firing
-#   makes to the window from then on (its map, caption, _NET_WM_STATE or hints). SDL plays through its disk driver (SDL_AUDIODRIVER=disk) into
+#   first sign after the planned minute began that the window is back: its MapNotify or its
+#   frame's (openbox iconifies by unmapping the frame), or WM_STATE written back to normal;
+#   "fired" is the first change the firing makes to the window from then on (its map,
+#   caption, _NET_WM_STATE or hints). SDL plays through its disk driver (SDL_AUDIODRIVER=disk) into
 #   a file of its own; bench_audio stamps the file's creation/opening (the device opening) and
 #   each growth with inotify. The disk driver writes about at real-time pace, so the first
 #   non-silent sample (above 1/1000 of full scale) lies near opened + frame / rate. But its
@@ -264,10 +267,13 @@ if want alarm; then
     # Reads one instance's logs; appends "restore fire sound sound_check" (ms) to $T/alarm-KIND.
     analyse() {  # KIND DIR AT
         local kind=$1 dir=$2 at=$3 fire restore first byte frame opened sound check
-        restore=$(awk -v at="$at" '$1 >= at && $2 == "map" {print $1; exit}' "$dir/x.log")
+        # Restored: the window (or, as openbox iconifies, its frame) mapped again, or the window
+    # manager's WM_STATE back to normal, whichever it shows first.
+    restore=$(awk -v at="$at" '$1 >= at && ($2 == "map" || $2 == "frame-map" || ($3 == "WM_STATE" && $4 == 1)) {print $1; exit}' \
+        "$dir/x.log")
         # What the firing itself changes on the window: its map, caption, stacking state or hints;
         # not the window manager's bookkeeping (WM_STATE, user time, frame extents).
-        fire=$(awk -v at="$at" '$1 >= at && ($2 == "map" || $3 ~ /^(WM_NAME|_NET_WM_NAME|_NET_WM_STATE|WM_HINTS|WM_NORMAL_HINTS)$/) {print $1; exit}' \
+        fire=$(awk -v at="$at" '$1 >= at && ($2 ~ /map$/ || $3 ~ /^(WM_NAME|_NET_WM_NAME|_NET_WM_STATE|WM_HINTS|WM_NORMAL_HINTS)$/) {print $1; exit}' \
             "$dir/x.log")
         sound=nan check=nan
         if [ -f "$dir/audio/out.raw" ]; then
@@ -405,6 +411,11 @@ table=$T/table.md
 } >"$table"
 
 cat "$table"
+if [ -n "${BENCH_LOGS:-}" ]; then
+    mkdir -p "$BENCH_LOGS"
+    (cd "$T" && find . -name '*.log' -exec cp --parents {} "$BENCH_LOGS" \;)
+    log "raw logs copied to $BENCH_LOGS"
+fi
 if [ "$parts" = " start memory idle alarm " ]; then
     cp "$table" "$root/bench/results.md"
     log "done; table written to bench/results.md"
