@@ -332,7 +332,7 @@ if want alarm; then
             progs[$kind]=${prog:-${pids[$kind]}}
             XS_PIDS+=("${progs[$kind]}")
             win=$(window_of "${progs[$kind]}" Zephorin)
-            "$tools/bench_xwatch" "$win" >"$dir/x.log" &
+            "$tools/bench_xwatch" "$win" "${progs[$kind]}" >"$dir/x.log" &
             XS_PIDS+=($!)
             watchers[$kind-x]=$!
             until grep -q ready "$dir/x.log" 2>/dev/null; do sleep 0.01; done
