@@ -359,6 +359,10 @@ class LayoutTest : public QObject {
         if (auto* i = qobject_cast<vcl::TImage*>(target))
             i->OnClick = [&] { clicked = true; };
         const QPoint at = testing::CentreInWindow(target);
+        // Only whether the plan area gets the click matters here, not what the panel's own
+        // buttons would do with it.
+        f->MoreButton->OnClick = {};
+        f->OkButton->OnClick = {};
 
         f->AlarmPanel->setVisible(true);
         ClickAt(f, at);

@@ -13,7 +13,7 @@ using testing::Program;
 class StartupTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() { dir_ = std::make_unique<QTemporaryDir>(); }
     void cleanup() { dir_.reset(); }
 
@@ -37,9 +37,10 @@ private slots:
         vcl::SetModalHook({});
 
         QCOMPARE(seen.kind, vcl::ModalRequest::Message);
-        QCOMPARE(seen.text,
-                 QString("最初にアラーム用サウンドの選択をしてください．ＭＩＤＩやＷＡＶＥを使用する"
-                         "場合はＭＩＤＩ／ＷＡＶＥファイルのパスも設定します．"));
+        QCOMPARE(
+            seen.text,
+            QString("最初にアラーム用サウンドの選択をしてください．ＭＩＤＩやＷＡＶＥを使用する"
+                    "場合はＭＩＤＩ／ＷＡＶＥファイルのパスも設定します．"));
         QCOMPARE(seen.caption, QString("zephorin"));
         QCOMPARE(seen.buttons, QList<vcl::TMsgDlgBtn>{vcl::mbOK});
         QVERIFY(!windowVisibleDuringMessage);
@@ -77,25 +78,44 @@ private slots:
         QTest::addColumn<QString>("wavePanel");
         QTest::addColumn<QString>("midiPanel");
         const QByteArray h = "[ZEPHORIN]\r\n";
-        QTest::newRow("wave with a path")
-            << h + "ALARM=2\r\nWPATH=/home/u/wake.wav\r\n" << 2 << 2 << 5 << 5 << "5"
-            << "/home/u/wake.wav" << "";
-        QTest::newRow("midi path") << h + "ALARM=3\r\nMPATH=/m/a b.mid\r\n" << 3 << 3 << 5 << 5
-                                   << "5" << "" << "/m/a b.mid";
-        QTest::newRow("ALARM 7 becomes MIDI") << h + "ALARM=7\r\n" << 3 << 3 << 5 << 5 << "5"
-                                              << "" << "";
-        QTest::newRow("ALARM -1 selects nothing") << h + "ALARM=-1\r\n" << -1 << -1 << 5 << 5
-                                                  << "5" << "" << "";
-        QTest::newRow("ALARM -4 kept in memory") << h + "ALARM=-4\r\n" << -1 << -4 << 5 << 5
-                                                 << "5" << "" << "";
-        QTest::newRow("BEEPS 100 cut to 60") << h + "BEEPS=100\r\n" << 0 << 0 << 60 << 60 << "60"
-                                             << "" << "";
-        QTest::newRow("BEEPS 1") << h + "BEEPS=1\r\n" << 0 << 0 << 1 << 1 << "1" << "" << "";
-        QTest::newRow("BEEPS 0 shown, bar at 1") << h + "BEEPS=0\r\n" << 0 << 0 << 1 << 0 << "0"
-                                                 << "" << "";
-        QTest::newRow("BEEPS negative") << h + "BEEPS=-3\r\n" << 0 << 0 << 1 << -3 << "-3" << ""
+        QTest::newRow("wave with a path") << h + "ALARM=2\r\nWPATH=/home/u/wake.wav\r\n"
+                                          << 2 << 2 << 5 << 5 << "5"
+                                          << "/home/u/wake.wav"
+                                          << "";
+        QTest::newRow("midi path") << h + "ALARM=3\r\nMPATH=/m/a b.mid\r\n"
+                                   << 3 << 3 << 5 << 5 << "5"
+                                   << ""
+                                   << "/m/a b.mid";
+        QTest::newRow("ALARM 7 becomes MIDI") << h + "ALARM=7\r\n"
+                                              << 3 << 3 << 5 << 5 << "5"
+                                              << ""
+                                              << "";
+        QTest::newRow("ALARM -1 selects nothing") << h + "ALARM=-1\r\n"
+                                                  << -1 << -1 << 5 << 5 << "5"
+                                                  << ""
+                                                  << "";
+        QTest::newRow("ALARM -4 kept in memory") << h + "ALARM=-4\r\n"
+                                                 << -1 << -4 << 5 << 5 << "5"
+                                                 << ""
+                                                 << "";
+        QTest::newRow("BEEPS 100 cut to 60") << h + "BEEPS=100\r\n"
+                                             << 0 << 0 << 60 << 60 << "60"
+                                             << ""
+                                             << "";
+        QTest::newRow("BEEPS 1") << h + "BEEPS=1\r\n"
+                                 << 0 << 0 << 1 << 1 << "1"
+                                 << ""
+                                 << "";
+        QTest::newRow("BEEPS 0 shown, bar at 1") << h + "BEEPS=0\r\n"
+                                                 << 0 << 0 << 1 << 0 << "0"
+                                                 << ""
+                                                 << "";
+        QTest::newRow("BEEPS negative") << h + "BEEPS=-3\r\n"
+                                        << 0 << 0 << 1 << -3 << "-3"
+                                        << ""
                                         << "";
-        QTest::newRow("empty file: defaults") << QByteArray() << 0 << 0 << 5 << 5 << "5" << ""
+        QTest::newRow("empty file: defaults") << QByteArray() << 0 << 0 << 5 << 5 << "5"
+                                              << ""
                                               << "";
     }
     void settingsFileLoads() {
@@ -166,7 +186,21 @@ private slots:
         QVERIFY(!Application->Terminated());
     }
 
-private:
+    // A look-up of a control that does not exist is an error in the error box, not a crash.
+    void missingComponentIsAnError() {
+        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\n");
+        Program program(dir_->path());
+        program.show();
+        TMainForm* f = program.form();
+        f->AlarmPanel->setVisible(true);
+        QCOMPARE(PlanDoing, Unset);  // no purpose: "LabelD??" names nothing
+        testing::ClickControl(f, "MoreButton");
+        QCOMPARE(program.modals().asked.size(), 1);
+        QCOMPARE(program.modals().asked[0].kind, vcl::ModalRequest::Error);
+        QVERIFY(program.modals().asked[0].text.contains("LabelD??"));
+    }
+
+  private:
     std::unique_ptr<QTemporaryDir> dir_;
 };
 

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "platform/SysUtils.h"
+
 class QEventLoop;
 
 namespace vcl {
@@ -33,9 +35,13 @@ class TForm : public QWidget {
     void SetColor(const QColor& color);
 
     QObject* FindComponent(const QString& name) const;
+    // The named component; a missing one is an error, shown like any other, never a crash.
     template <class T>
     T* Find(const QString& name) const {
-        return qobject_cast<T*>(FindComponent(name));
+        T* component = qobject_cast<T*>(FindComponent(name));
+        if (!component)
+            throw Exception(QString("Component '%1' not found").arg(name));
+        return component;
     }
 
     TWindowState WindowState() const;
