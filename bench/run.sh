@@ -78,10 +78,10 @@ started=$(date +%s)
 parts=" ${BENCH_PARTS:-start memory idle alarm} "
 want() { [[ $parts == *" $1 "* ]]; }
 # Every figure is "nan" until measured.
-declare -A start hyper paint rss peak idle restore_ms sound_ms offset_ms n_sound
+declare -A start hyper paint rss peak idle restore_ms back_ms sound_ms offset_ms n_sound
 for p in zephorin floor floorja xclock closed open beep wave midi; do
     start[$p]=nan hyper[$p]=nan paint[$p]=nan rss[$p]=nan peak[$p]=nan idle[$p]=nan
-    restore_ms[$p]=nan sound_ms[$p]=nan offset_ms[$p]=nan n_sound[$p]=0
+    restore_ms[$p]=nan back_ms[$p]=nan sound_ms[$p]=nan offset_ms[$p]=nan n_sound[$p]=0
 done
 log() { echo "[$(($(date +%s) - started))s] $*" >&2; }
 median() { sort -g | awk '{a[NR]=$1} END {if (!NR) {print "nan"; exit}
@@ -300,7 +300,7 @@ if want alarm; then
         fi
         [ -n "$restore" ] || restore=nan
         [ -n "$fire" ] || fire=nan
-        echo "$(awk -v a="$restore" -v b="$at" 'BEGIN {if (a == "nan") print "nan"; else printf "%.1f", (a - b) * 1000}') $sound $check" \
+        echo "$(awk -v a="$restore" -v b="$at" 'BEGIN {if (a == "nan") print "nan"; else printf "%.1f", (a - b) * 1000}') $sound $check $(awk -v a="$restore" -v b="$fire" 'BEGIN {if (a == "nan" || b == "nan") print "nan"; else printf "%.1f", (a - b) * 1000}')" \
             >>"$T/alarm-$kind"
         [ "$check" != nan ] || log "  $kind: no sound found (fire=$fire restore=$restore)"
     }
@@ -358,6 +358,7 @@ if want alarm; then
         offset_ms[$kind]=$(awk '$2 != "nan" {print $2}' "$T/alarm-$kind" | median)
         sound_ms[$kind]=$(awk '$3 != "nan" && $3 != "" {print $3}' "$T/alarm-$kind" | median)
         n_sound[$kind]=$(awk '$3 != "nan" && $3 != ""' "$T/alarm-$kind" | wc -l)
+        back_ms[$kind]=$(awk '$4 != "nan" {print $4}' "$T/alarm-$kind" | median)
     done
 fi
 
@@ -402,6 +403,7 @@ table=$T/table.md
         "${idle[open]}" "${idle[floor]}" "" "${idle[xclock]}"
     for kind in "${kinds[@]}"; do
         echo "| alarm ${kind^^}: planned minute → window restored (ms) | ${restore_ms[$kind]} | | | | | | | 0–2000 (2-s clock tick) | |"
+        echo "| alarm ${kind^^}: firing → window restored (ms) | ${back_ms[$kind]} | | | | | | | | |"
     done
     for kind in "${kinds[@]}"; do
         echo "| alarm ${kind^^}: firing → first sound (ms; ${n_sound[$kind]}/$alarm_runs runs sounded; opened + offset ÷ rate gives ${offset_ms[$kind]}) | ${sound_ms[$kind]} | | | | | | | ≤ 100 ms | $(verdict "${sound_ms[$kind]}" 100) |"
