@@ -1,9 +1,10 @@
 # make run: install what is missing, build, start the clock.
 # make test: the same build, then every test.
+# make bench: the same build, then the benchmarks (bench/run.sh, about ten minutes).
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps screenshots
+.PHONY: run test build deps screenshots bench
 
 deps:
 	@scripts/install-deps.sh
@@ -22,3 +23,6 @@ test: build
 screenshots: build
 	mkdir -p docs
 	cd $(BUILD_DIR) && ZEPHORIN_SCREENSHOT_DIR=$(CURDIR)/docs QT_QPA_PLATFORM=offscreen ./tests/test_screenshots
+
+bench: build
+	bench/run.sh $(BUILD_DIR)

@@ -1,0 +1,11 @@
+// The X DAMAGE extension spoken directly (its protocol headers ship with the X development
+// files, its client library may not): which windows have been drawn into, and when.
+#pragma once
+
+#include <X11/Xlib.h>
+
+// Readies the extension on the display; false when the server lacks it. DamageNotify events
+// then arrive with type *eventType and the drawable in xany.window.
+bool DamageInit(Display* d, int* eventType);
+// Reports every later drawing into the window (raw rectangles: one event per drawing).
+void DamageWatch(Display* d, Window w);
