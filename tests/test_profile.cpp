@@ -366,6 +366,9 @@ void TestProfile::editText_data() {
     QTest::newRow("line end is the first one found")
         << QByteArray("; a\nb\r\n") << QByteArray("ALARM") << QByteArray("0")
         << QByteArray("; a\nb\r\n[ZEPHORIN]\nALARM=0\n");
+    QTest::newRow("CR file: added line does not join a blank LF line")
+        << QByteArray("; a\r[ZEPHORIN]\r\n\n[B]\r") << QByteArray("ALARM") << QByteArray("9")
+        << QByteArray("; a\r[ZEPHORIN]\r\nALARM=9\r\n\n[B]\r");
     QTest::newRow("no line end at all: CR LF")
         << QByteArray("; note") << QByteArray("ALARM") << QByteArray("0")
         << QByteArray("; note\r\n[ZEPHORIN]\r\nALARM=0\r\n");
