@@ -1,8 +1,59 @@
 // The alarm sound: beeps counted by the beep timer, wave and MIDI files through the player.
 #include "Main.h"
+#include "settings.h"
 
-void TMainForm::StartAlarmSound() {}
+namespace {
+// A file that cannot be played leaves the alarm silent, without a message.
+void Silently(const std::function<void()>& start) noexcept {
+    try {
+        start();
+    } catch (...) {
+    }
+}
+}  // namespace
 
-void TMainForm::BeepTimerTimer() {}
+void TMainForm::StartAlarmSound() {
+    switch (SoundKind) {
+        case 1:
+            BeepCounter = 0;
+            BeepTimer->SetEnabled(true);
+            break;
+        case 2:
+            Silently([this] {
+                if (!FileExists(WavePath))
+                    return;
+                MediaPlayer1->FileName = WavePath;
+                MediaPlayer1->Open();
+                MediaPlayer1->Play();
+            });
+            break;
+        case 3:
+            Silently([this] {
+                if (!FileExists(MidiPath))
+                    return;
+                MediaPlayer1->FileName = MidiPath;
+                MediaPlayer1->SetNotify(false);
+                MediaPlayer1->Open();
+                MediaPlayer1->SetNotify(true);
+                MediaPlayer1->Play();
+            });
+            break;
+        default:
+            break;
+    }
+}
 
-void TMainForm::MediaPlayer1Notify() {}
+void TMainForm::BeepTimerTimer() {
+    if (BeepCounter > BeepCount) {
+        BeepTimer->SetEnabled(false);
+        return;
+    }
+    BeepCounter = static_cast<std::int16_t>(BeepCounter + 1);
+    // The timer counts one tick past the count; only the first BeepCount ticks are heard.
+    if (BeepCounter <= BeepCount)
+        PlayBeep();
+}
+
+void TMainForm::MediaPlayer1Notify() {
+    MediaPlayer1->Close();
+}

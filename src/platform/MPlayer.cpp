@@ -1,6 +1,19 @@
 #include "platform/MPlayer.h"
 
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <QFile>
+#include <QPointer>
+
+#include "platform/Forms.h"
+#include "platform/SoundSystem.h"
+
 namespace vcl {
+
+void TMediaPlayer::MusicDeleter::operator()(_Mix_Music* music) const {
+    Mix_FreeMusic(music);
+}
 
 TMediaPlayer::TMediaPlayer(QWidget* parent, const char* name, const QRect& bounds)
     : QWidget(parent) {
@@ -9,25 +22,118 @@ TMediaPlayer::TMediaPlayer(QWidget* parent, const char* name, const QRect& bound
 }
 
 TMediaPlayer::~TMediaPlayer() {
+    owed_ = 0;  // no notice to a window that is going away
     Close();
 }
 
-void TMediaPlayer::SetNotify(bool) {}
+void TMediaPlayer::SetNotify(bool notify) {
+    notify_ = notify;
+}
+
+bool TMediaPlayer::TakeNotify(bool byDefault) {
+    const bool notify = notify_.value_or(byDefault);
+    notify_.reset();
+    return notify;
+}
+
+void TMediaPlayer::Owe() {
+    owed_ = ++asked_;
+}
+
+void TMediaPlayer::Settle() noexcept {
+    if (owed_ == 0)
+        return;
+    const std::uint64_t request = owed_;
+    owed_ = 0;
+    QMetaObject::invokeMethod(
+        this,
+        [this, request] {
+            if (request == asked_)
+                Guarded(OnNotify);
+        },
+        Qt::QueuedConnection);
+}
 
 void TMediaPlayer::Open() {
-    throw EMCIDeviceError("no sound device");
+    const bool notify = TakeNotify(false);
+    Close();
+    try {
+        if (!audio::Ready())
+            throw EMCIDeviceError(audio::Error());
+        // Opened as a stream, the mixer looks at the content; by name it would trust the
+        // extension.
+        SDL_RWops* stream = SDL_RWFromFile(QFile::encodeName(FileName).constData(), "rb");
+        if (!stream)
+            throw EMCIDeviceError(QString::fromUtf8(SDL_GetError()));
+        Mix_Music* music = Mix_LoadMUS_RW(stream, 1);
+        if (!music)
+            throw EMCIDeviceError(QString::fromUtf8(Mix_GetError()));
+        music_.reset(music);
+        atEnd_ = false;
+    } catch (...) {
+        if (notify) {
+            Owe();
+            Settle();
+        }
+        throw;
+    }
+    if (notify) {
+        Owe();
+        Settle();
+    }
 }
 
 void TMediaPlayer::Play() {
-    throw EMCIDeviceError("no device is open");
+    const bool notify = TakeNotify(true);
+    if (!music_)
+        throw EMCIDeviceError("No sound file is open.");
+    Settle();  // superseded
+    if (notify)
+        Owe();
+    if (Playing())
+        return;  // goes on from where it is
+    if (atEnd_) {
+        Settle();  // nothing left to play
+        return;
+    }
+    // The channel runs this only for the playback it is still holding, so it is ours.
+    QPointer<TMediaPlayer> self(this);
+    ticket_ = audio::StartMusic(music_.get(), [self] {
+        if (self)
+            self->PlaybackEnded();
+    });
+    if (ticket_ == 0)
+        Settle();  // refused: the file stays open, the request fails
 }
 
-void TMediaPlayer::Close() noexcept {}
+void TMediaPlayer::PlaybackEnded() {
+    if (ticket_ == 0)
+        return;
+    ticket_ = 0;
+    atEnd_ = true;
+    Settle();
+}
+
+void TMediaPlayer::Close() noexcept {
+    if (!music_)
+        return;
+    audio::StopMusic(ticket_);
+    ticket_ = 0;
+    music_.reset();
+    atEnd_ = false;
+    Settle();  // aborted
+}
 
 bool TMediaPlayer::IsOpen() const {
-    return false;
+    return music_ != nullptr;
 }
 
-void PlayBeep() {}
+bool TMediaPlayer::Playing() const {
+    return audio::MusicPlaying(ticket_);
+}
+
+void PlayBeep() {
+    audio::Beep();
+}
 
 }  // namespace vcl

@@ -1,0 +1,256 @@
+#include "platform/SoundSystem.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QObject>
+#include <QPointer>
+#include <QVector>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace vcl::audio {
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kChannels = 2;
+constexpr int kBufferFrames = 1024;
+constexpr int kBeepChannel = 0;
+constexpr double kBeepHz = 880.0;
+constexpr int kBeepMs = 150;
+constexpr int kBeepFadeMs = 10;
+
+// Installed General MIDI soundfonts, best first: Debian's timgm6mb-soundfont, then the names
+// other soundfont packages install.
+const char* const kSoundFonts[] = {
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+    "/usr/share/sounds/sf2/default-GM.sf2",
+    "/usr/share/soundfonts/default.sf2",
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+};
+
+// The ticket of the music now on the channel, read by the mixer's finished callback. Written
+// only while no music plays, so the callback always sees the ticket of the music that ended.
+std::atomic<std::uint64_t> playingTicket{0};
+// Where that callback hands the ticket over; set while the mixer may run the callback.
+std::atomic<QObject*> relay{nullptr};
+
+class Device {
+  public:
+    Device() {
+        // SDL must not take over SIGINT and SIGTERM from the application.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
+            error_ = QString::fromUtf8(SDL_GetError());
+            return;
+        }
+        sdlUp_ = true;
+        if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kChannels, kBufferFrames, nullptr, 0) < 0) {
+            error_ = QString::fromUtf8(Mix_GetError());
+            return;
+        }
+        mixerUp_ = true;
+        if (qEnvironmentVariableIsEmpty("SDL_SOUNDFONTS")) {
+            for (const char* path : kSoundFonts) {
+                if (QFileInfo(path).isFile()) {
+                    soundFont_ = path;
+                    break;
+                }
+            }
+            if (!soundFont_.isEmpty())
+                Mix_SetSoundFonts(soundFont_.toLocal8Bit().constData());
+        } else {
+            soundFont_ = qEnvironmentVariable("SDL_SOUNDFONTS");
+        }
+        relay_ = std::make_unique<QObject>();
+        relay = relay_.get();
+        Mix_HookMusicFinished(&Device::MusicFinished);
+        MakeBeep();
+    }
+
+    ~Device() {
+        if (mixerUp_) {
+            // Taken under the audio lock: once it returns, no callback runs or will run.
+            Mix_HookMusicFinished(nullptr);
+            relay = nullptr;
+            Mix_HaltChannel(-1);
+            Mix_HaltMusic();
+            Mix_CloseAudio();
+            Mix_Quit();
+        }
+        if (beep_)
+            Mix_FreeChunk(beep_);
+        if (sdlUp_)
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    bool Ok() const { return mixerUp_; }
+    const QString& Error() const { return error_; }
+    const QString& SoundFont() const { return soundFont_; }
+
+    std::uint64_t Start(Mix_Music* music, std::function<void()> ended) {
+        Stop(current_);
+        Mix_HaltMusic();  // whatever else held the channel; no callback is ours any more
+        const std::uint64_t ticket = ++lastTicket_;
+        playingTicket = ticket;
+        if (Mix_PlayMusic(music, 0) != 0) {
+            playingTicket = 0;
+            return 0;
+        }
+        current_ = ticket;
+        ended_ = std::move(ended);
+        return ticket;
+    }
+
+    void Stop(std::uint64_t ticket) noexcept {
+        if (ticket == 0 || ticket != current_)
+            return;
+        current_ = 0;
+        ended_ = nullptr;
+        // Halting runs the finished callback here and now; its ticket is no longer current.
+        Mix_HaltMusic();
+        playingTicket = 0;
+    }
+
+    bool Playing(std::uint64_t ticket) const { return ticket != 0 && ticket == current_; }
+
+    void Beep() {
+        if (beep_)
+            Mix_PlayChannel(kBeepChannel, beep_, 0);
+    }
+
+  private:
+    // The mixer's audio thread: nothing but hand the ticket over to the user-interface thread.
+    static void MusicFinished();
+    void Ended(std::uint64_t ticket) {
+        if (ticket == 0 || ticket != current_)
+            return;  // stopped or replaced meanwhile
+        current_ = 0;
+        std::function<void()> ended = std::move(ended_);
+        ended_ = nullptr;
+        if (ended)
+            ended();
+    }
+
+    // A sine tone with short ramps so it starts and stops without clicks.
+    void MakeBeep() {
+        int rate = 0;
+        Uint16 format = 0;
+        int channels = 0;
+        if (!Mix_QuerySpec(&rate, &format, &channels) || format != AUDIO_S16SYS || channels < 1)
+            return;
+        const int frames = rate * kBeepMs / 1000;
+        const int fade = rate * kBeepFadeMs / 1000;
+        beepSamples_.resize(frames * channels);
+        for (int i = 0; i < frames; ++i) {
+            double gain = 0.5;
+            if (i < fade)
+                gain *= double(i) / fade;
+            else if (i >= frames - fade)
+                gain *= double(frames - 1 - i) / fade;
+            const double v = gain * std::sin(2 * std::numbers::pi * kBeepHz * i / rate);
+            for (int c = 0; c < channels; ++c)
+                beepSamples_[i * channels + c] = static_cast<Sint16>(std::lround(v * 32767));
+        }
+        beep_ = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(beepSamples_.data()),
+                                  static_cast<Uint32>(beepSamples_.size() * sizeof(Sint16)));
+    }
+
+    QString error_;
+    QString soundFont_;
+    bool sdlUp_ = false;
+    bool mixerUp_ = false;
+    std::unique_ptr<QObject> relay_;  // lives on the user-interface thread; receives the ends
+    std::uint64_t lastTicket_ = 0;
+    std::uint64_t current_ = 0;  // the ticket holding the channel, as the UI thread sees it
+    std::function<void()> ended_;
+    QVector<Sint16> beepSamples_;
+    Mix_Chunk* beep_ = nullptr;
+};
+
+std::unique_ptr<Device>& Instance() {
+    static std::unique_ptr<Device> device;
+    return device;
+}
+
+bool shutDown = false;
+
+void Shutdown() {
+    shutDown = true;
+    Instance().reset();
+}
+
+Device* Get() {
+    auto& device = Instance();
+    if (!device && !shutDown) {
+        device = std::make_unique<Device>();
+        // Close the device while the application, whose thread receives the ends, still exists.
+        if (QCoreApplication::instance())
+            qAddPostRoutine(&Shutdown);
+    }
+    return device.get();
+}
+
+void Device::MusicFinished() {
+    const std::uint64_t ticket = playingTicket.load();
+    QObject* target = relay.load();
+    if (!target)
+        return;
+    QMetaObject::invokeMethod(
+        target,
+        [ticket] {
+            if (Device* d = Instance().get())
+                d->Ended(ticket);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace
+
+bool Ready() {
+    Device* device = Get();
+    return device && device->Ok();
+}
+
+QString Error() {
+    Device* device = Instance().get();
+    if (!device)
+        return shutDown ? QStringLiteral("the sound system is shut down") : QString();
+    return device->Error();
+}
+
+QString SoundFont() {
+    Device* device = Instance().get();
+    return device ? device->SoundFont() : QString();
+}
+
+std::uint64_t StartMusic(_Mix_Music* music, std::function<void()> ended) {
+    if (!music || !Ready())
+        return 0;
+    return Get()->Start(music, std::move(ended));
+}
+
+void StopMusic(std::uint64_t ticket) noexcept {
+    if (Device* device = Instance().get(); device && device->Ok())
+        device->Stop(ticket);
+}
+
+bool MusicPlaying(std::uint64_t ticket) {
+    Device* device = Instance().get();
+    return device && device->Playing(ticket);
+}
+
+void Beep() {
+    if (Ready())
+        Get()->Beep();
+}
+
+}  // namespace vcl::audio

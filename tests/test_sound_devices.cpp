@@ -1,0 +1,113 @@
+// The alarm sound with a sound device that does nothing, and with none at all. The device is
+// opened once a process, so each driver runs in a child process of its own.
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "Main.h"
+#include "SoundFixtures.h"
+#include "TestSupport.h"
+#include "platform/SoundSystem.h"
+#include "settings.h"
+
+using namespace testing::sound;
+
+namespace {
+// Set in a child: the driver it runs with, and whether that driver has a device.
+const char* const kDriverVar = "ZEPHORIN_TEST_SOUND_DRIVER";
+const char* const kDeviceVar = "ZEPHORIN_TEST_SOUND_DEVICE";
+}  // namespace
+
+class SoundDevicesTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    bool device_ = true;
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        // Without a driver of its own the parent runs on SDL's dummy device, which plays into
+        // nothing at the pace of a real one.
+        const QString driver = qEnvironmentVariable(kDriverVar, "dummy");
+        qputenv("SDL_AUDIODRIVER", driver.toUtf8());
+        device_ = qEnvironmentVariable(kDeviceVar, "1") == "1";
+        testing::WriteFile(dir_.filePath("tone.wav"), WaveFile({{440, 800}}));
+        testing::WriteFile(dir_.filePath("melody.mid"), MidiFile({{72, 300}, {76, 300}}));
+        testing::WriteFile(dir_.filePath("garbage.mid"), QByteArray(500, '\x5a'));
+    }
+
+    // Starting never hangs and never shows a box; without a device nothing opens, and the beep
+    // timer counts all the same.
+    void ringing_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("beep") << 1 << "";
+        QTest::newRow("wave") << 2 << "tone.wav";
+        QTest::newRow("midi") << 3 << "melody.mid";
+        QTest::newRow("midi, garbage") << 3 << "garbage.mid";
+    }
+    void ringing() {
+        QFETCH(int, kind);
+        QFETCH(QString, file);
+        QTemporaryDir exe;
+        testing::Program program(exe.path());
+        TMainForm* form = program.form();
+        const qsizetype boxes = program.modals().asked.size();
+        SoundKind = std::int16_t(kind);
+        BeepCount = 1;
+        WavePath = MidiPath = file.isEmpty() ? QString() : dir_.filePath(file);
+        const bool plays = device_ && kind != 1 && !file.startsWith("garbage");
+        QElapsedTimer clock;
+        clock.start();
+        form->StartAlarmSound();
+        QVERIFY2(clock.elapsed() < 10000, "the sound start hung");
+        QCOMPARE(form->MediaPlayer1->IsOpen(), plays);
+        QCOMPARE(vcl::audio::Ready(), device_);
+        if (!device_)
+            QVERIFY(!vcl::audio::Error().isEmpty());
+        if (kind == 1) {
+            QVERIFY(form->BeepTimer->Enabled());
+            QTRY_VERIFY_WITH_TIMEOUT(!form->BeepTimer->Enabled(), 6000);
+            QCOMPARE(BeepCounter, std::int16_t(2));
+        }
+        // Played out on the device: the end arrives and closes the player.
+        QTRY_VERIFY_WITH_TIMEOUT(!form->MediaPlayer1->IsOpen(), 15000);
+        vcl::PlayBeep();  // silent without a device
+        QCOMPARE(program.modals().asked.size(), boxes);
+    }
+
+    void drivers_data() {
+        QTest::addColumn<QStringList>("environment");
+        QTest::newRow("no such driver") << QStringList{"nonexistent"};
+        QTest::newRow("alsa without the card") << QStringList{"alsa", "AUDIODEV=hw:97,0"};
+        QTest::newRow("pulseaudio without a server")
+            << QStringList{"pulseaudio", "PULSE_SERVER=unix:/nonexistent/zephorin"};
+    }
+    void drivers() {
+        QFETCH(QStringList, environment);
+        if (qEnvironmentVariableIsSet(kDriverVar))
+            QSKIP("a child runs the ringing only");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kDriverVar, environment.takeFirst());
+        env.insert(kDeviceVar, "0");
+        for (const QString& pair : environment)
+            env.insert(pair.section('=', 0, 0), pair.section('=', 1));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"ringing"});
+        QVERIFY(child.waitForStarted());
+        const bool finished = child.waitForFinished(120000);
+        if (!finished)
+            child.kill();
+        const QByteArray output = child.readAll();
+        QVERIFY2(finished, "the child hung");
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 output.constData());
+        QVERIFY2(output.contains(" 0 failed"), output.constData());
+        QVERIFY2(output.contains("PASS   : SoundDevicesTest::ringing(midi)"), output.constData());
+    }
+};
+
+ZEPHORIN_TEST_MAIN(SoundDevicesTest)
+#include "test_sound_devices.moc"

@@ -1,0 +1,188 @@
+// How the snooze and Clear stop the alarm sound, and the second ringing's sound, heard through
+// SDL's disk driver. The alarm rings through the real clock tick.
+#include <QTemporaryDir>
+#include <memory>
+
+#include "Main.h"
+#include "SoundFixtures.h"
+#include "TestSupport.h"
+#include "settings.h"
+
+using namespace testing::sound;
+
+class SoundStopsTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    std::unique_ptr<DiskAudio> audio_;
+    QString wave_, midi_;
+
+    // Arms a meeting at 07:30 and lets the clock reach it.
+    static void Ring(testing::FixedClock& clock, QTime at = QTime(7, 30)) {
+        if (!Armed) {
+            PlanHour = "07";
+            PlanHourAmPm = "AM 07";
+            PlanMinute = "30";
+            PlanDoing = "2";
+            Armed = true;
+        }
+        clock.set(at);
+        QTRY_VERIFY_WITH_TIMEOUT(!Armed, 6000);
+        QVERIFY(MainForm->AlarmPanel->isVisible());
+    }
+    void Use(int kind) {
+        SoundKind = std::int16_t(kind);
+        WavePath = wave_;
+        MidiPath = midi_;
+        BeepCount = 10;
+    }
+    static bool Counting(TMainForm* form) { return form->BeepTimer->Enabled(); }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        UseDiskAudio(dir_.filePath("out.raw"));
+        audio_ = std::make_unique<DiskAudio>(dir_.filePath("out.raw"));
+        wave_ = dir_.filePath("alarm.wav");
+        midi_ = dir_.filePath("alarm.mid");
+        // A high start, then a long low rest: the start of a playing can be told.
+        testing::WriteFile(wave_, WaveFile({{1500, 300}, {300, 5700}}));
+        QList<Note> notes;
+        for (int i = 0; i < 12; ++i)
+            notes.append({60 + (i % 3) * 4, 500});
+        testing::WriteFile(midi_, MidiFile(notes));
+    }
+
+    // The snooze always stops the beeps; it closes the player only while the choice is a file.
+    void snoozeStops_data() {
+        QTest::addColumn<int>("ringsWith");
+        QTest::addColumn<int>("choiceAtClick");
+        QTest::addColumn<bool>("silenced");
+        QTest::newRow("wave") << 2 << 2 << true;
+        QTest::newRow("midi") << 3 << 3 << true;
+        QTest::newRow("beep") << 1 << 1 << true;
+        QTest::newRow("wave, choice now midi") << 2 << 3 << true;
+        QTest::newRow("beep, choice now wave") << 1 << 2 << true;
+        QTest::newRow("wave, choice now beep: plays on") << 2 << 1 << false;
+        QTest::newRow("midi, choice now silence: plays on") << 3 << 0 << false;
+    }
+    void snoozeStops() {
+        QFETCH(int, ringsWith);
+        QFETCH(int, choiceAtClick);
+        QFETCH(bool, silenced);
+        QTemporaryDir exe;
+        testing::FixedClock clock(QTime(7, 29, 30));
+        testing::Program program(exe.path());
+        program.show();
+        TMainForm* form = program.form();
+        Use(ringsWith);
+        const qint64 mark = audio_->Written();
+        Ring(clock);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::qWait(1500);
+        QVERIFY2(!audio_->Silent(mark), "the alarm made no sound");
+        QCOMPARE(Counting(form), ringsWith == 1);
+        QCOMPARE(form->MediaPlayer1->IsOpen(), ringsWith != 1);
+
+        SoundKind = std::int16_t(choiceAtClick);
+        const std::int16_t counted = BeepCounter;
+        testing::ClickControl(form, "MoreButton");
+        const qint64 stop = audio_->Written();
+        QVERIFY(!Counting(form));
+        if (ringsWith != 1)
+            QCOMPARE(form->MediaPlayer1->IsOpen(), !silenced);
+        QTest::qWait(2000);
+        QCOMPARE(BeepCounter, counted);
+        QCOMPARE(audio_->Silent(stop + DiskAudio::Frames(250)), silenced);
+    }
+
+    // After the snooze the next ringing starts its sound from the beginning again.
+    void secondRingingFromStart_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("wave") << 2;
+        QTest::newRow("midi") << 3;
+        QTest::newRow("beep") << 1;
+    }
+    void secondRingingFromStart() {
+        QFETCH(int, kind);
+        QTemporaryDir exe;
+        testing::FixedClock clock(QTime(7, 29, 30));
+        testing::Program program(exe.path());
+        program.show();
+        TMainForm* form = program.form();
+        Use(kind);
+        BeepCount = 2;
+        const qint64 first = audio_->Written();
+        Ring(clock);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::qWait(1500);
+        testing::ClickControl(form, "MoreButton");
+        QVERIFY(Armed);
+        QCOMPARE(PlanMinute, QString("33"));
+        QTest::qWait(500);
+
+        const qint64 second = audio_->Written();
+        const std::int16_t before = BeepCounter;
+        Ring(clock, QTime(7, 33));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!form->MoreButton->isEnabled());
+        if (kind == 1) {
+            QCOMPARE(BeepCounter, std::int16_t(0));
+            QVERIFY(before > 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!Counting(form), 8000);
+            QCOMPARE(BeepCounter, std::int16_t(3));
+            QCOMPARE(audio_->Bursts(second).size(), 2);
+            return;
+        }
+        QVERIFY(form->MediaPlayer1->IsOpen());
+        QTest::qWait(1500);
+        const auto bursts = audio_->Bursts(second, -1, 300);
+        QVERIFY(!bursts.isEmpty());
+        if (kind == 2) {
+            const auto firstBurst = audio_->Bursts(first, second, 300);
+            QVERIFY(!firstBurst.isEmpty());
+            for (qint64 start : {firstBurst.first().start, bursts.first().start}) {
+                const double hz =
+                    audio_->Frequency(start + DiskAudio::Frames(20), DiskAudio::Frames(200));
+                QVERIFY2(std::abs(hz - 1500) < 100, qPrintable(QString::number(hz)));
+            }
+        }
+        // Played to its end: as long as a whole playing, then closed.
+        QTRY_VERIFY_WITH_TIMEOUT(!form->MediaPlayer1->IsOpen(), 20000);
+        const auto whole = audio_->Bursts(second, -1, 300);
+        QVERIFY(whole.last().end - whole.first().start > DiskAudio::Frames(5500));
+    }
+
+    // Clear closes the player, whatever plays; the beep timer it leaves alone.
+    void clearStops_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("wave") << 2;
+        QTest::newRow("midi") << 3;
+        QTest::newRow("beep counts on") << 1;
+    }
+    void clearStops() {
+        QFETCH(int, kind);
+        QTemporaryDir exe;
+        testing::Program program(exe.path());
+        program.show();
+        TMainForm* form = program.form();
+        Use(kind);
+        testing::ClickControl(form, "SpeedButton8");
+        QVERIFY(form->ClearSpeedButton->isEnabled());
+        const qint64 mark = audio_->Written();
+        form->StartAlarmSound();  // as the ringing starts it; its panel would cover Clear
+        QTest::qWait(1500);
+        QVERIFY(!audio_->Silent(mark));
+        testing::ClickControl(form, "ClearSpeedButton");
+        const qint64 stop = audio_->Written();
+        QVERIFY(!form->MediaPlayer1->IsOpen());
+        QCOMPARE(Counting(form), kind == 1);
+        QTest::qWait(2200);
+        QCOMPARE(audio_->Silent(stop + DiskAudio::Frames(250)), kind != 1);
+    }
+};
+
+ZEPHORIN_TEST_MAIN(SoundStopsTest)
+#include "test_sound_stops.moc"
