@@ -11,11 +11,22 @@ class TInfoDlg : public TForm {
   public:
     TInfoDlg();
 
+    TLabel* Label10;
+    TLabel* Label4;
+    TLabel* Label5;
+    TLabel* Label6;
+    TLabel* Label7;
+    TImage* Image1;
+    TLabel* Label2;
+    TGroupBox* GroupBox1;
     TLabel* MessageLabel;
     TButton* OkButton;
 
     void FormCreate();
     void OkButtonClick();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 extern TInfoDlg* InfoDlg;

@@ -4,54 +4,13 @@
 #include <QPixmap>
 #include <vector>
 
+#include "LayoutTable.h"
 #include "Main.h"
 #include "platform/Graphics.h"
 
+using namespace layout;
+
 namespace {
-
-enum class Kind {
-    Bevel,
-    Label,
-    SpeedButton,
-    Image,
-    Button,
-    Panel,
-    GroupBox,
-    RadioGroup,
-    ScrollBar,
-    Player
-};
-
-struct FontSpec {
-    const char* face = nullptr;  // nullptr: the parent's font
-    int height = 0;
-    unsigned style = fsRegular;
-    QColor color = clBlack;
-};
-
-struct Row {
-    Kind kind;
-    QString name;
-    QString parent;  // empty: the window itself
-    QRect bounds;
-    QString caption = {};
-    FontSpec font = {};
-    QColor color = {};  // invalid: the control's default
-    Qt::Alignment align = Qt::AlignLeft;
-    QString hint = {};  // shown as a tooltip when set
-    bool visible = true;
-    bool enabled = true;
-    int groupIndex = 0;
-    QString picture = {};  // resource path
-    bool stretch = false;
-    TBevelCut bevel = bvRaised;
-    int bevelWidth = 1;
-    int borderWidth = 0;
-    QStringList items = {};
-};
-
-constexpr Qt::Alignment kCenter = Qt::AlignHCenter;
-constexpr Qt::Alignment kRight = Qt::AlignRight;
 
 FontSpec Gothic(int height, unsigned style = fsRegular, QColor color = clBlack) {
     return {"ＭＳ ゴシック", height, style, color};
@@ -388,95 +347,6 @@ std::vector<Row> MainLayout() {
     return rows;
 }
 
-QPixmap LoadPicture(const QString& path) {
-    if (path.endsWith(".ico"))
-        return QIcon(path).pixmap(32, 32);
-    return QPixmap(path, "BMP");
-}
-
-QWidget* Build(TMainForm* form, const Row& row) {
-    QWidget* parent = row.parent.isEmpty() ? form : form->Find<QWidget>(row.parent);
-    const QByteArray name = row.name.toUtf8();
-    const char* n = name.constData();
-    QWidget* w = nullptr;
-    switch (row.kind) {
-        case Kind::Bevel:
-            w = new TBevel(parent, n, row.bounds);
-            break;
-        case Kind::Label: {
-            auto* label = new TLabel(parent, n, row.bounds);
-            label->SetCaption(row.caption);
-            label->SetAlignment(row.align);
-            if (row.color.isValid())
-                label->SetColor(row.color);
-            if (row.font.face)
-                label->SetFontColor(row.font.color);
-            w = label;
-            break;
-        }
-        case Kind::SpeedButton: {
-            auto* button = new TSpeedButton(parent, n, row.bounds);
-            button->SetCaption(row.caption);
-            button->SetGroupIndex(row.groupIndex);
-            button->SetAllowAllUp(row.groupIndex > 0);
-            if (row.font.face)
-                button->SetFontColor(row.font.color);
-            if (!row.picture.isEmpty())
-                button->SetGlyph(LoadPicture(row.picture));
-            w = button;
-            break;
-        }
-        case Kind::Image: {
-            auto* image = new TImage(parent, n, row.bounds);
-            if (!row.picture.isEmpty())
-                image->SetPicture(LoadPicture(row.picture));
-            image->SetStretch(row.stretch);
-            w = image;
-            break;
-        }
-        case Kind::Button:
-            w = new TButton(parent, n, row.bounds, row.caption);
-            break;
-        case Kind::Panel: {
-            auto* panel = new TPanel(parent, n, row.bounds);
-            panel->SetCaption(row.caption);
-            panel->SetAlignment(row.align);
-            panel->SetBevelOuter(row.bevel);
-            panel->SetBevelWidth(row.bevelWidth);
-            panel->SetBorderWidth(row.borderWidth);
-            if (row.color.isValid())
-                panel->SetColor(row.color);
-            if (row.font.face)
-                panel->SetFontColor(row.font.color);
-            w = panel;
-            break;
-        }
-        case Kind::GroupBox:
-            w = new TGroupBox(parent, n, row.bounds, row.caption);
-            break;
-        case Kind::RadioGroup: {
-            auto* group =
-                new TRadioGroup(parent, n, row.bounds, row.caption, row.items, row.items.size());
-            w = group;
-            break;
-        }
-        case Kind::ScrollBar:
-            w = new TScrollBar(parent, n, row.bounds);
-            break;
-        case Kind::Player:
-            w = new TMediaPlayer(parent, n, row.bounds);
-            break;
-    }
-    if (row.font.face)
-        w->setFont(MakeFont(QString::fromUtf8(row.font.face), row.font.height, row.font.style));
-    if (!row.hint.isEmpty())
-        w->setToolTip(row.hint);
-    w->setEnabled(row.enabled);
-    if (!row.visible)
-        w->setVisible(false);
-    return w;
-}
-
 }  // namespace
 
 void TMainForm::BuildLayout() {
@@ -485,8 +355,7 @@ void TMainForm::BuildLayout() {
     SetColor(clWindow);
     setFont(MakeFont("ＭＳ Ｐゴシック", 12));
     setWindowIcon(QIcon(kIcon));
-    for (const Row& row : MainLayout())
-        Build(this, row);
+    layout::Build(this, MainLayout());
     // Components without a window.
     new TTimer(this, "AlarmTimer", 2000, true);
     new TOpenDialog(this, "OpenDialog1");

@@ -177,6 +177,11 @@ class TScrollBar : public QScrollBar {
     // Clamps into the range; runs OnChange only when the position changes.
     void SetPosition(int position);
     TNotifyEvent OnChange;
+
+  protected:
+    // The system's keys: arrows by the small step, Page Up/Down by the large one, Home/End to
+    // the ends; Right, Page Down and End toward the maximum.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A picture drawn at its natural size from the top-left corner, or stretched.

@@ -189,7 +189,9 @@ bool TOpenDialog::Execute() {
     r.filter = Filter;
     r.fileName = FileName;
     const ModalAnswer answer = RunModal(r);
-    if (answer.result != mrOk)
+    // A name longer than a setting can hold would be stored cut, naming another file: refuse it
+    // as the system's dialog refuses a name longer than its buffer.
+    if (answer.result != mrOk || answer.fileName.toUtf8().size() > kMaxFileNameBytes)
         return false;
     FileName = answer.fileName;
     return true;

@@ -48,6 +48,9 @@ void ShowMessage(const QString& text);
 int MessageDlg(const QString& text, TMsgDlgType type, const QList<TMsgDlgBtn>& buttons,
                int helpContext);
 
+// The longest name, in UTF-8 bytes, that the dialog returns: what a setting can hold.
+inline constexpr int kMaxFileNameBytes = 255;
+
 // The file-open dialog. FileName holds what it returned last and is where it starts.
 class TOpenDialog : public QObject {
     Q_OBJECT
@@ -57,7 +60,8 @@ class TOpenDialog : public QObject {
     QString Title;
     QString Filter;
     QString FileName;
-    // True when the user confirmed a file; FileName then holds its full path.
+    // True when the user confirmed a file; FileName then holds its full path, unchecked.
+    // False, FileName unchanged, when cancelled or the name is longer than kMaxFileNameBytes.
     bool Execute();
 };
 

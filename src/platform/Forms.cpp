@@ -15,7 +15,15 @@ namespace vcl {
 
 namespace {
 TApplication theApplication;
+
+// Raises the window and asks for the input focus. A window manager may refuse the focus to a
+// window the user is not working with; the window is then marked as wanting attention.
+void BringForward(QWidget* window) {
+    window->raise();
+    window->activateWindow();
+    QApplication::alert(window);
 }
+}  // namespace
 TApplication* Application = &theApplication;
 
 void Guarded(const std::function<void()>& handler) noexcept {
@@ -81,11 +89,15 @@ void TForm::SetWindowState(TWindowState state) {
         } else {
             setWindowState(windowState() | Qt::WindowMinimized);
         }
-    } else {
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-        if (isVisible() || WindowState() == wsNormal)
-            showNormal();
+        return;
     }
+    const bool wasVisible = isVisible();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!wasVisible)
+        return;
+    // Restoring a window brings it forward and activates it, as the system's restore does.
+    showNormal();
+    BringForward(this);
 }
 
 void TForm::SetFormStyle(TFormStyle style) {
@@ -106,8 +118,7 @@ void TForm::SetFormStyle(TFormStyle style) {
 }
 
 void TForm::SetFocus() {
-    raise();
-    activateWindow();
+    BringForward(this);
 }
 
 void TForm::Close() {
@@ -125,6 +136,8 @@ int TForm::ShowModal() {
     setWindowModality(Qt::ApplicationModal);
     centered_ = false;
     show();
+    // The box takes the keyboard at once, as a new window does on a desktop.
+    activateWindow();
     QEventLoop loop;
     modalLoop_ = &loop;
     if (modalResult_ == 0)
@@ -140,7 +153,10 @@ void TForm::CenterOnScreen() {
     if (!s)
         return;
     const QRect area = s->availableGeometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    // The frame is what lies centred; move() places it.
+    const QSize outer = frameGeometry().size();
+    move(area.x() + (area.width() - outer.width()) / 2,
+         area.y() + (area.height() - outer.height()) / 2);
 }
 
 void TForm::showEvent(QShowEvent* event) {

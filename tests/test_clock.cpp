@@ -1,0 +1,444 @@
+// The clock tick, the firing of an armed plan, the portrait, the snooze and the acknowledgement,
+// on the shown window with the clock set by the test.
+#include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+#include <memory>
+
+#include "Main.h"
+#include "TestSupport.h"
+#include "platform/Graphics.h"
+#include "platform/SysUtils.h"
+#include "settings.h"
+
+namespace {
+
+// A started program with its settings file, so it opens without the first-run box.
+struct Window {
+    QTemporaryDir dir;
+    std::unique_ptr<testing::FixedClock> clock;
+    std::unique_ptr<testing::Program> program;
+
+    explicit Window(QTime now = QTime(6, 0), const QStringList& params = {}) {
+        testing::WriteFile(dir.path() + "/Zephorin.Ini", "[ZEPHORIN]\r\nALARM=0\r\n");
+        clock = std::make_unique<testing::FixedClock>(now);
+        program = std::make_unique<testing::Program>(dir.path(), params);
+        program->show();
+    }
+    TMainForm* form() const { return program->form(); }
+    void click(const QString& name) const { testing::ClickControl(form(), name); }
+    // Hour button h, minute button m, purpose d, then Start.
+    void arm(int h, int m, int d) const {
+        click(QString("SpeedButton%1").arg(h));
+        click(QString("SpeedButtonM%1").arg(m));
+        click(QString("SpeedButtonD%1").arg(d));
+        click("StartSpeedButton");
+    }
+    // One tick of the clock timer at the given time, run as the timer runs it.
+    void tick(QTime now) const {
+        clock->set(now);
+        vcl::Guarded(form()->AlarmTimer->OnTimer);
+    }
+    bool ringing() const { return !form()->AlarmPanel->isHidden(); }
+};
+
+QTime T(const char* text) {
+    return QTime::fromString(text, text[5] == ':' ? "hh:mm:ss" : "hh:mm");
+}
+
+QImage Solid(int width, int height, QColor colour) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// What a ringing window must show, whichever ringing it is.
+void VerifyBroughtForward(TMainForm* form) {
+    QCOMPARE(form->Caption(), "Zephorin");
+    QVERIFY(form->AlarmPanel->isVisible());
+    QVERIFY(!Armed);
+    QVERIFY(!form->AlarmTimer->Enabled());
+    QCOMPARE(form->FormStyle(), fsStayOnTop);
+    QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(form->WindowState(), wsNormal);
+    QVERIFY(!form->isMinimized());
+    QVERIFY(form->isVisible());
+    QVERIFY(form->windowHandle() && form->windowHandle()->isVisible());
+    // Offscreen keeps the same focus window across the re-creation, so QApplication's active
+    // window is not set again there; the window system's focus window is what moved.
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), form->windowHandle(), 1000);
+}
+
+}  // namespace
+
+class ClockTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void clockTexts_data() {
+        QTest::addColumn<QTime>("now");
+        QTest::addColumn<QString>("withMarker");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("00:10") << QTime(0, 10) << "AM 00:10"
+                               << "00:10";
+        QTest::newRow("09:05") << QTime(9, 5, 59, 990) << "AM 09:05"
+                               << "09:05";
+        QTest::newRow("11:59:59") << QTime(11, 59, 59) << "AM 11:59"
+                                  << "11:59";
+        QTest::newRow("12:00") << QTime(12, 0) << "PM 12:00"
+                               << "12:00";
+        QTest::newRow("15:30") << QTime(15, 30, 30) << "PM 15:30"
+                               << "15:30";
+        QTest::newRow("23:59") << QTime(23, 59, 59) << "PM 23:59"
+                               << "23:59";
+    }
+    void clockTexts() {
+        QFETCH(QTime, now);
+        QFETCH(QString, withMarker);
+        QFETCH(QString, plain);
+        QCOMPARE(FormatDateTime("AM/PM hh:mm", now), withMarker);
+        QCOMPARE(FormatDateTime("hh:mm", now), plain);
+        Window w;
+        w.tick(now);
+        QCOMPARE(w.form()->NowTimePanel1->Caption(), withMarker);
+        QCOMPARE(w.form()->NowTimePanel2->Caption(), plain);
+    }
+
+    // The texts are written and read with ":" whatever the user's locale writes times with.
+    void separatorIgnoresLocale_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("fi_FI") << "fi_FI";
+        QTest::newRow("de_DE") << "de_DE";
+        QTest::newRow("ja_JP") << "ja_JP";
+    }
+    void separatorIgnoresLocale() {
+        QFETCH(QString, locale);
+        const QLocale previous;
+        QLocale::setDefault(QLocale(locale));
+        QCOMPARE(FormatDateTime("AM/PM hh:mm", QTime(15, 30)), "PM 15:30");
+        QCOMPARE(StrToTime("07:30:0"), QTime(7, 30));
+        Window w(QTime(7, 0));
+        w.arm(8, 7, 2);
+        QCOMPARE(w.form()->Caption(), "約束07:30");
+        w.tick(QTime(7, 30));
+        QLocale::setDefault(previous);
+        QVERIFY(w.ringing());
+    }
+
+    // The real timer: nothing before its first tick, then the time, and an armed plan for the
+    // current minute fires at that first tick.
+    void realTimerFiresWithinOneTick() {
+        Window w(QTime(7, 30, 5));
+        QCOMPARE(w.form()->NowTimePanel1->Caption(), "");
+        QCOMPARE(w.form()->NowTimePanel2->Caption(), "");
+        QCOMPARE(w.form()->AlarmTimer->Interval(), 2000);
+        w.arm(8, 7, 2);
+        QVERIFY(!w.ringing());
+        QTRY_VERIFY_WITH_TIMEOUT(w.ringing(), 2500);
+        QCOMPARE(w.form()->NowTimePanel1->Caption(), "AM 07:30");
+        QCOMPARE(w.form()->NowTimePanel2->Caption(), "07:30");
+        VerifyBroughtForward(w.form());
+    }
+
+    // Ticks at the given times; the one that must fire, -1 for none.
+    void firing_data() {
+        QTest::addColumn<QTime>("armedAt");      // invalid: Start is never clicked
+        QTest::addColumn<QStringList>("later");  // clicks on the restored window after Start
+        QTest::addColumn<QList<QTime>>("ticks");
+        QTest::addColumn<int>("fires");
+        QTest::newRow("armed in the minute")
+            << T("07:30:10") << QStringList{} << QList<QTime>{T("07:30:12")} << 0;
+        QTest::newRow("not armed")
+            << QTime() << QStringList{}
+            << QList<QTime>{T("07:29:58"), T("07:30"), T("07:30:02"), T("07:31")} << -1;
+        QTest::newRow("first tick of the minute")
+            << T("07:00") << QStringList{} << QList<QTime>{T("07:29:58"), T("07:30"), T("07:30:02")}
+            << 1;
+        QTest::newRow("last tick of the minute")
+            << T("07:00") << QStringList{} << QList<QTime>{T("07:29:59"), T("07:30:59")} << 1;
+        QTest::newRow("passed: the next day")
+            << T("08:00") << QStringList{}
+            << QList<QTime>{T("08:00:02"), T("12:00"),    T("23:59:58"),
+                            T("00:00"),    T("07:29:58"), T("07:30")}
+            << 5;
+        QTest::newRow("missed minute is not caught up")
+            << T("07:00") << QStringList{} << QList<QTime>{T("07:29:58"), T("07:31"), T("07:31:02")}
+            << -1;
+        QTest::newRow("minute changed while armed")
+            << T("07:00") << QStringList{"SpeedButtonM8"}
+            << QList<QTime>{T("07:30"), T("07:34:58"), T("07:35")} << 2;
+        QTest::newRow("cleared after Start")
+            << T("07:00") << QStringList{"ClearSpeedButton"} << QList<QTime>{T("07:30")} << -1;
+    }
+    void firing() {
+        QFETCH(QTime, armedAt);
+        QFETCH(QStringList, later);
+        QFETCH(QList<QTime>, ticks);
+        QFETCH(int, fires);
+        Window w(armedAt.isValid() ? armedAt : QTime(7, 0));
+        if (armedAt.isValid()) {
+            w.arm(8, 7, 2);
+            QCOMPARE(w.form()->Caption(), "約束07:30");
+        } else {
+            w.click("SpeedButton8");
+            w.click("SpeedButtonM7");
+            w.click("SpeedButtonD2");
+        }
+        if (!later.isEmpty())
+            w.form()->SetWindowState(wsNormal);  // the user restores it from its icon
+        for (const QString& name : later)
+            w.click(name);
+        for (int i = 0; i < ticks.size(); ++i) {
+            w.tick(ticks[i]);
+            QCOMPARE(w.form()->NowTimePanel2->Caption(), ticks[i].toString("hh:mm"));
+            QCOMPARE(w.ringing(), i >= fires && fires >= 0);
+            if (i == fires) {
+                VerifyBroughtForward(w.form());
+                // Once per arming: a further tick in the same minute changes nothing.
+                w.form()->SetCaption("x");
+                w.tick(ticks[i].addSecs(2));
+                QCOMPARE(w.form()->Caption(), "x");
+                break;
+            }
+            QVERIFY(w.form()->AlarmTimer->Enabled());
+        }
+    }
+
+    void firingSequence_data() {
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<int>("minute");
+        QTest::addColumn<int>("purpose");
+        QTest::addColumn<QString>("timePanel");
+        QTest::newRow("約束 07:30") << 8 << 7 << 2 << "予定 AM 07:30";
+        QTest::newRow("電話 15:30") << 16 << 7 << 3 << "予定 PM 03:30";
+        QTest::newRow("番組 12:00") << 13 << 1 << 1 << "予定 PM 12:00";
+        QTest::newRow("寝る 00:10") << 1 << 3 << 8 << "予定 AM 00:10";
+    }
+    void firingSequence() {
+        QFETCH(int, hour);
+        QFETCH(int, minute);
+        QFETCH(int, purpose);
+        QFETCH(QString, timePanel);
+        Window w(QTime(hour - 1, 5 * minute - 5, 1));
+        w.arm(hour, minute, purpose);
+        QCOMPARE(w.form()->WindowState(), wsMinimized);
+        // Another window has the focus while the alarm waits.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), other.windowHandle(), 1000);
+        w.tick(QTime(hour - 1, 5 * minute - 5, 3));
+        VerifyBroughtForward(w.form());
+        QCOMPARE(w.form()->TimePanel->Caption(), timePanel);
+        QCOMPARE(w.form()->TimePanel->FontColor(), clBlue);
+        QCOMPARE(w.form()->AlarmLabel->Caption(), "時間ですよ～");
+        QVERIFY(w.form()->MoreButton->isEnabled());
+        const QImage shown = w.form()->DoImage->Picture().toImage();
+        for (int n = 1; n <= 8; ++n) {
+            const QImage stored =
+                w.form()->Find<TImage>(QString("DoImage%1").arg(n))->Picture().toImage();
+            QCOMPARE(shown == stored, n == purpose);
+        }
+        // SoundKind 0: no sound of any kind.
+        QVERIFY(!w.form()->BeepTimer->Enabled());
+        QVERIFY(!w.form()->MediaPlayer1->IsOpen());
+        QCOMPARE(w.program->modals().asked.size(), 0);
+    }
+
+    // The portrait named by the first argument, taken beside the executable.
+    void portrait_data() {
+        QTest::addColumn<QString>("file");      // written beside the executable, "" none
+        QTest::addColumn<bool>("bitmap");       // a bitmap, or bytes that are none
+        QTest::addColumn<QString>("argument");  // %other: a folder outside, "-": no argument
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("no argument") << "face.bmp" << true << "-" << false;
+        QTest::newRow("empty argument") << "face.bmp" << true << "" << false;
+        QTest::newRow("bitmap beside") << "face.bmp" << true << "face.bmp" << true;
+        QTest::newRow("in a sub-folder") << "pics/face.bmp" << true << "pics/face.bmp" << true;
+        QTest::newRow("blank in the name") << "my face.bmp" << true << "my face.bmp" << true;
+        QTest::newRow("full path") << "" << true << "%other/face.bmp" << false;
+        QTest::newRow("no such file") << "face.bmp" << true << "other.bmp" << false;
+        QTest::newRow("a folder") << "pics/face.bmp" << true << "pics" << false;
+        QTest::newRow("broken bitmap") << "face.bmp" << false << "face.bmp" << false;
+    }
+    void portrait() {
+        QFETCH(QString, file);
+        QFETCH(bool, bitmap);
+        QFETCH(QString, argument);
+        QFETCH(bool, loaded);
+        const QImage face = Solid(30, 40, QColor(10, 200, 30));
+        QTemporaryDir other;
+        QVERIFY(face.save(other.path() + "/face.bmp", "BMP"));
+        argument.replace("%other", other.path());
+        const QStringList params = argument == "-" ? QStringList{} : QStringList{argument};
+        Window w(QTime(7, 0), params);
+        if (!file.isEmpty()) {
+            const QString path = w.dir.path() + "/" + file;
+            QDir().mkpath(QFileInfo(path).path());
+            if (bitmap) {
+                QVERIFY(face.save(path, "BMP"));
+            } else {
+                testing::WriteFile(path, QByteArray("BM") + QByteArray(60, '\x7f'));
+            }
+        }
+        const QImage before = w.form()->FaceImage->Picture().toImage();
+        w.arm(8, 7, 2);
+        w.tick(QTime(7, 30));
+        const QImage after = w.form()->FaceImage->Picture().toImage();
+        if (loaded) {
+            QCOMPARE(after.size(), face.size());
+            QCOMPARE(after.pixelColor(15, 20), QColor(10, 200, 30));
+        } else {
+            QCOMPARE(after, before);
+        }
+        // Whatever the file, the firing goes on to the end, without a box.
+        VerifyBroughtForward(w.form());
+        QCOMPARE(w.program->modals().asked.size(), 0);
+    }
+
+    // The snooze after the first ringing, then the second ringing at the new time.
+    void snooze_data() {
+        QTest::addColumn<int>("hour");         // hour button
+        QTest::addColumn<int>("minute");       // minute button
+        QTest::addColumn<QString>("exactly");  // a minute no button gives, "" none
+        QTest::addColumn<int>("wait");
+        QTest::addColumn<QTime>("rang");
+        QTest::addColumn<QTime>("next");
+        QTest::newRow("07:30 +3") << 8 << 7 << "" << 3 << T("07:30") << T("07:33");
+        QTest::newRow("07:58 +3") << 8 << 12 << "58" << 3 << T("07:58") << T("08:01");
+        QTest::newRow("23:58 +3 wraps") << 24 << 12 << "58" << 3 << T("23:58") << T("00:01");
+        QTest::newRow("07:30 +0") << 8 << 7 << "" << 0 << T("07:30") << T("07:30");
+        QTest::newRow("00:00 -5 wraps back") << 1 << 1 << "" << -5 << T("00:00") << T("23:55");
+        QTest::newRow("23:55 +32767") << 24 << 12 << "" << 32767 << T("23:55") << T("18:02");
+        QTest::newRow("00:00 -32768") << 1 << 1 << "" << -32768 << T("00:00") << T("05:52");
+    }
+    void snooze() {
+        QFETCH(int, hour);
+        QFETCH(int, minute);
+        QFETCH(QString, exactly);
+        QFETCH(int, wait);
+        QFETCH(QTime, rang);
+        QFETCH(QTime, next);
+        Window w(rang.addSecs(-120));
+        WaitMinutes = static_cast<std::int16_t>(wait);
+        w.arm(hour, minute, 6);
+        if (!exactly.isEmpty())
+            PlanMinute = exactly;  // as a plan moved by a snooze holds it
+        w.tick(rang);
+        VerifyBroughtForward(w.form());
+        const QString amPm = PlanHourAmPm;
+        const QString panel1 = w.form()->PlanTimePanel1->Caption();
+        const QString panel2 = w.form()->PlanTimePanel2->Caption();
+        const QColor panelColour = w.form()->PlanTimePanel1->FontColor();
+        const QString timePanel = w.form()->TimePanel->Caption();
+
+        w.form()->BeepTimer->SetEnabled(true);  // as a beep alarm runs it
+        w.click("MoreButton");
+        QVERIFY(!w.form()->BeepTimer->Enabled());
+        QCOMPARE(w.form()->Caption(), "会議" + rang.toString("hh:mm"));
+        QCOMPARE(w.form()->FormStyle(), fsNormal);
+        QVERIFY(!(w.form()->windowFlags() & Qt::WindowStaysOnTopHint));
+        QCOMPARE(w.form()->WindowState(), wsMinimized);
+        QCOMPARE(PlanHour + ":" + PlanMinute, next.toString("hh:mm"));
+        QCOMPARE(w.form()->AlarmLabel->Caption(), "もう待たない！");
+        QCOMPARE(w.form()->TimePanel->FontColor(), clYellow);
+        QVERIFY(!w.form()->MoreButton->isEnabled());
+        QVERIFY(w.form()->AlarmTimer->Enabled());
+        QVERIFY(Armed);
+        // Left as they were.
+        QCOMPARE(PlanHourAmPm, amPm);
+        QCOMPARE(w.form()->PlanTimePanel1->Caption(), panel1);
+        QCOMPARE(w.form()->PlanTimePanel2->Caption(), panel2);
+        QCOMPARE(w.form()->PlanTimePanel1->FontColor(), panelColour);
+        QCOMPARE(w.form()->TimePanel->Caption(), timePanel);
+        QVERIFY(!w.form()->AlarmPanel->isHidden());
+
+        // The rest of the minute that rang: rings again only when the plan stayed the same.
+        w.tick(rang.addSecs(2));
+        QCOMPARE(w.form()->Caption() == "Zephorin", next == rang);
+        if (next != rang) {
+            w.tick(next.addSecs(-2));
+            QVERIFY(Armed);
+            w.tick(next);
+        }
+        VerifyBroughtForward(w.form());
+        QCOMPARE(w.form()->TimePanel->Caption(), timePanel);
+        QCOMPARE(w.form()->TimePanel->FontColor(), clYellow);
+        QCOMPARE(w.form()->AlarmLabel->Caption(), "もう待たない！");
+        QVERIFY(!w.form()->MoreButton->isEnabled());
+        // The greyed snooze takes no click.
+        w.click("MoreButton");
+        QCOMPARE(w.form()->WindowState(), wsNormal);
+        QCOMPARE(w.form()->Caption(), "Zephorin");
+    }
+
+    // "わかったよ" ends the program in every state it can be clicked in.
+    void acknowledge_data() {
+        QTest::addColumn<int>("snoozes");
+        QTest::addColumn<bool>("secondRinging");
+        QTest::newRow("first ringing") << 0 << false;
+        QTest::newRow("restored while waiting") << 1 << false;
+        QTest::newRow("second ringing") << 1 << true;
+    }
+    void acknowledge() {
+        QFETCH(int, snoozes);
+        QFETCH(bool, secondRinging);
+        Window w(QTime(7, 0));
+        w.arm(8, 7, 2);
+        w.tick(QTime(7, 30));
+        QVERIFY(w.ringing());
+        if (snoozes) {
+            w.click("MoreButton");
+            if (secondRinging) {
+                w.tick(QTime(7, 33));
+                VerifyBroughtForward(w.form());
+            } else {
+                w.form()->SetWindowState(wsNormal);  // the user restores it from its icon
+            }
+        }
+        QVERIFY(!Application->Terminated());
+        w.click("OkButton");
+        QVERIFY(Application->Terminated());
+        QVERIFY(!w.form()->isVisible());
+    }
+
+    // The window operations the alarm relies on; the style change re-creates the native window.
+    void windowOperations_data() {
+        QTest::addColumn<bool>("minimised");
+        QTest::newRow("normal") << false;
+        QTest::newRow("minimised") << true;
+    }
+    void windowOperations() {
+        QFETCH(bool, minimised);
+        Window w;
+        TMainForm* form = w.form();
+        if (minimised)
+            form->SetWindowState(wsMinimized);
+        QCOMPARE(form->WindowState(), minimised ? wsMinimized : wsNormal);
+        form->SetFormStyle(fsStayOnTop);
+        QCOMPARE(form->FormStyle(), fsStayOnTop);
+        QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(form->isVisible());
+        QVERIFY(form->windowHandle()->isVisible());
+        QCOMPARE(form->WindowState(), minimised ? wsMinimized : wsNormal);
+        form->SetWindowState(wsNormal);
+        QCOMPARE(form->WindowState(), wsNormal);
+        QVERIFY(form->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), form->windowHandle(), 1000);
+        form->SetFormStyle(fsNormal);
+        QVERIFY(!(form->windowFlags() & Qt::WindowStaysOnTopHint));
+        QVERIFY(form->isVisible());
+        // A hidden window stays hidden whatever its state.
+        form->hide();
+        form->SetWindowState(wsMinimized);
+        form->SetFormStyle(fsStayOnTop);
+        form->SetWindowState(wsNormal);
+        QVERIFY(!form->isVisible());
+        QCOMPARE(form->WindowState(), wsNormal);
+    }
+};
+
+ZEPHORIN_TEST_MAIN(ClockTest)
+#include "test_clock.moc"
