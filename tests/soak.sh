@@ -108,7 +108,7 @@ if [ -n "$asan_binary" ]; then
     echo "LeakSanitizer: nothing reported at exit after $days day(s)"
 fi
 
-# An alarm on the next day: at least 20 simulated minutes ahead (the clicks take some), on a
+# An alarm on the next day, purpose 1 (番組): at least 20 simulated minutes ahead (the clicks take some), on a
 # five-minute mark.
 fake_now=$(fake_at "$start" "$(now)")
 target=$(awk -v f="$fake_now" 'BEGIN { printf "%.0f", (int((f + 1200) / 300) + 1) * 300 }')
@@ -123,7 +123,7 @@ click $((12 + 8 + 23 * (minute / 5) + 10)) $((84 + 18 + 11))  # minute button mi
 click $((12 + 12 + 19)) $((138 + 20 + 19))                    # purpose 1
 click $((392 + 46)) $((144 + 37))                             # スタート
 caption=$(xdotool getwindowname "$main")
-[ "$caption" = "約束$planned" ] || xs_fail "caption after スタート is '$caption', not 約束$planned"
+[ "$caption" = "番組$planned" ] || xs_fail "caption after スタート is '$caption', not 番組$planned"
 
 deadline=$(awk -v s="$start" -v t="$target" -v r="$rate" 'BEGIN { printf "%.6f", s + (t - s) / r + 1 }')
 fired=""
