@@ -122,24 +122,35 @@ click $((12 + 8 + 23 * hour + 10)) $((6 + 44 + 11))           # hour button hour
 click $((12 + 8 + 23 * (minute / 5) + 10)) $((84 + 18 + 11))  # minute button minute/5+1
 click $((12 + 12 + 19)) $((138 + 20 + 19))                    # purpose 1
 click $((392 + 46)) $((144 + 37))                             # スタート
-caption=$(xdotool getwindowname "$main")
+# The window may be made anew as its state changes: look at every window of the process.
+captions() {
+    local id
+    for id in $(xdotool search --pid "$pid" 2>/dev/null || true); do
+        xdotool getwindowname "$id" 2>/dev/null || true
+    done
+}
+caption=$(captions | grep -x "番組$planned" || captions | tr '\n' ' ')
 [ "$caption" = "番組$planned" ] || xs_fail "caption after スタート is '$caption', not 番組$planned"
 
 deadline=$(awk -v s="$start" -v t="$target" -v r="$rate" 'BEGIN { printf "%.6f", s + (t - s) / r + 1 }')
 fired=""
 while awk -v d="$deadline" -v n="$(now)" 'BEGIN { exit !(n < d + 1) }'; do
-    caption=$(xdotool getwindowname "$main")
-    if [ "$caption" = "Zephorin" ]; then
+    # One quick search a round (its regex ignores case), the exact name only for a hit.
+    for id in $(xdotool search --all --pid "$pid" --name '^Zephorin$' 2>/dev/null || true); do
+        [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "Zephorin" ] && caption=Zephorin
+    done
+    if [ "${caption:-}" = "Zephorin" ]; then
         fired=$(now)
         break
     fi
 done
-[ -n "$fired" ] || xs_fail "the alarm for $planned did not fire (caption still '$caption')"
+[ -n "$fired" ] || xs_fail "the alarm for $planned did not fire (captions: $(captions | tr '\n' ' '))"
 late=$(awk -v f="$(fake_at "$start" "$fired")" -v t="$target" 'BEGIN { printf "%.0f", f - t }')
 echo "fired: caption back to Zephorin ${late} simulated seconds after $planned"
 # Its minute, with room for the program's clock starting behind our estimate (at most a minute
 # at this rate) and for polling.
 [ "$late" -ge 0 ] && [ "$late" -lt 120 ] || xs_fail "fired $late simulated seconds off $planned"
+main=$(window_of "$pid")
 xdotool windowactivate --sync "$main" key alt+F4
 wait "$pid" && code=0 || code=$?
 [ "$code" -eq 0 ] || xs_fail "exit code $code after the alarm"
