@@ -1,10 +1,12 @@
 # make run: install what is missing, build, start the clock.
 # make test: the same build, then every test.
 # make bench: the same build, then the benchmarks (bench/run.sh, about ten minutes).
+# make soak: 7 simulated days of the real program, plain and with sanitizers (about 11 minutes).
+# make fuzz: the settings fuzzer for FUZZ_SECONDS (default 600).
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps screenshots bench
+.PHONY: run test build deps screenshots bench asan soak fuzz
 
 deps:
 	@scripts/install-deps.sh
@@ -26,3 +28,13 @@ screenshots: build
 
 bench: build
 	bench/run.sh $(BUILD_DIR)
+
+asan: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHORIN_SANITIZE=ON
+	cmake --build build-asan -j $(JOBS)
+
+soak: build asan
+	tests/soak.sh --days $(or $(SOAK_DAYS),7) $(BUILD_DIR)/zephorin build-asan/zephorin
+
+fuzz: deps
+	JOBS=$(JOBS) fuzz/run.sh $(or $(FUZZ_SECONDS),600)

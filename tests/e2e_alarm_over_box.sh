@@ -59,6 +59,7 @@ xs_click "$box" $((140 + 52)) $((170 + 10))
 sleep 0.5
 [ -z "$(xs_find_window "Zephorinについて")" ] || xs_fail "the about box is still open"
 xs_click "$main" $((208 + 60)) $((180 + 15))
-code=$(xs_wait_exit "$pid")
+xs_wait_exit "$pid"
+code=$XS_EXIT_CODE
 [ "$code" -eq 0 ] || xs_fail "exit code $code"
 echo "1 passed, 0 failed"

@@ -28,7 +28,8 @@ main=$(xs_wait_window Zephorin) || xs_fail "no main window after the message"
 sleep 0.5
 # 終了する, at its place in the client area.
 xs_click "$main" 534 208
-code=$(xs_wait_exit "$pid")
+xs_wait_exit "$pid"
+code=$XS_EXIT_CODE
 [ "$code" -eq 0 ] || xs_fail "quit button: exit code $code"
 [ ! -e "$app/Zephorin.Ini" ] || xs_fail "the first run wrote a settings file"
 
@@ -47,7 +48,8 @@ fi
 eval "$(xdotool getwindowgeometry --shell "$main")"
 [ "$WIDTH" -eq 588 ] && [ "$HEIGHT" -eq 321 ] || xs_fail "client area ${WIDTH}x${HEIGHT}"
 xdotool windowactivate --sync "$main" key alt+F4
-code=$(xs_wait_exit "$pid")
+xs_wait_exit "$pid"
+code=$XS_EXIT_CODE
 [ "$code" -eq 0 ] || xs_fail "window close: exit code $code"
 [ "$(cat "$app/Zephorin.Ini")" = "$before" ] || xs_fail "the settings file changed"
 

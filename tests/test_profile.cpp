@@ -67,6 +67,8 @@ class TestProfile : public QObject {
     void unwritablePlace_data();
     void unwritablePlace();
     void unreadableFileReadsDefault();
+    void iniFileStringRoundTrip_data();
+    void iniFileStringRoundTrip();
     void iniFileReadInteger_data();
     void iniFileReadInteger();
     void iniFileTouchesNothingUntilWritten();
@@ -366,6 +368,9 @@ void TestProfile::editText_data() {
     QTest::newRow("line end is the first one found")
         << QByteArray("; a\nb\r\n") << QByteArray("ALARM") << QByteArray("0")
         << QByteArray("; a\nb\r\n[ZEPHORIN]\nALARM=0\n");
+    QTest::newRow("CR file: added line does not join a blank LF line")
+        << QByteArray("; a\r[ZEPHORIN]\r\n\n[B]\r") << QByteArray("ALARM") << QByteArray("9")
+        << QByteArray("; a\r[ZEPHORIN]\r\nALARM=9\r\n\n[B]\r");
     QTest::newRow("no line end at all: CR LF")
         << QByteArray("; note") << QByteArray("ALARM") << QByteArray("0")
         << QByteArray("; note\r\n[ZEPHORIN]\r\nALARM=0\r\n");
@@ -628,6 +633,25 @@ void TestProfile::unreadableFileReadsDefault() {
     QCOMPARE(vcl::GetPrivateProfileString(dir.filePath("none.ini"), "ZEPHORIN", "ALARM", "d"),
              QByteArray("d"));
     QVERIFY(!QFileInfo::exists(dir.filePath("none.ini")));
+}
+
+void TestProfile::iniFileStringRoundTrip_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Japanese") << QString("/音/目覚まし.wav");
+    // A leading U+FEFF is text like any other here, not a byte order mark to drop.
+    QTest::newRow("leading U+FEFF") << QString(QChar(0xFEFF)) + "/x.wav";
+    QTest::newRow("U+FEFF twice") << QString(2, QChar(0xFEFF));
+    QTest::newRow("U+FEFF inside") << QString("/a") + QChar(0xFEFF) + "b.mid";
+}
+
+// Whatever text WriteString stores, ReadString gives back.
+void TestProfile::iniFileStringRoundTrip() {
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    vcl::TIniFile ini(dir.filePath("Zephorin.Ini"));
+    ini.WriteString("ZEPHORIN", "MPATH", text);
+    QCOMPARE(ini.ReadString("ZEPHORIN", "MPATH", "none"), text);
 }
 
 void TestProfile::iniFileReadInteger_data() {

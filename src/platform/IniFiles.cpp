@@ -1,5 +1,6 @@
 #include "platform/IniFiles.h"
 
+#include <QStringDecoder>
 #include <cstdint>
 
 #include "platform/Profile.h"
@@ -64,8 +65,9 @@ bool ProfileToInt(const QByteArray& source, int& out) {
 TIniFile::TIniFile(const QString& fileName) : fileName_(fileName) {}
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
-    return QString::fromUtf8(
-        GetPrivateProfileString(fileName_, section.toUtf8(), key.toUtf8(), def.toUtf8()));
+    // Not QString::fromUtf8: it drops a leading U+FEFF, so such a text would not read back.
+    QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decode(GetPrivateProfileString(fileName_, section.toUtf8(), key.toUtf8(), def.toUtf8()));
 }
 
 int TIniFile::ReadInteger(const QString& section, const QString& key, int def) const {

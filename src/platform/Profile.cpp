@@ -269,7 +269,11 @@ std::optional<QByteArray> ProfileWithValue(const QByteArray& content, const QByt
             last = i;
     }
     const Line& after = lines[last];
-    const QByteArray added = (after.end == after.next ? eol : QByteArray()) + keyLine + eol;
+    // A lone CR put before a line that starts with LF would join the two into one CR LF and
+    // swallow that line: end the added line with CR LF there.
+    const bool joins = eol == "\r" && after.next < content.size() && content[after.next] == '\n';
+    const QByteArray added =
+        (after.end == after.next ? eol : QByteArray()) + keyLine + (joins ? "\r\n" : eol);
     return out.insert(after.next, added);
 }
 

@@ -67,14 +67,15 @@ xs_fail() {
     exit 1
 }
 
-# Waits up to `timeout` seconds for a process of ours to end; prints its exit code.
+# Waits up to `timeout` seconds for a process of ours to end and sets XS_EXIT_CODE. Called
+# directly, never in $(...): only this shell can wait for its own children.
 xs_wait_exit() {
-    local pid=$1 timeout=${2:-10} i code
+    local pid=$1 timeout=${2:-10} i
     for i in $(seq $((timeout * 10))); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
     kill -0 "$pid" 2>/dev/null && xs_fail "process $pid still runs after ${timeout}s"
-    wait "$pid" && code=0 || code=$?
-    echo "$code"
+    XS_EXIT_CODE=0
+    wait "$pid" || XS_EXIT_CODE=$?
 }

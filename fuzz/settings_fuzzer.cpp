@@ -1,0 +1,227 @@
+// libFuzzer target: any settings file, saved over with any five values, reads back exactly those
+// values and keeps every line that is not one of the five keys, in order; the integer rules
+// agree with a plain reference on every line of the input.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/IniFiles.h"
+#include "settings.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, const QByteArray& detail = {}) {
+    std::fprintf(stderr, "property failed: %s\n%s\n", what, detail.constData());
+    std::abort();
+}
+
+// Lines as a profile file has them: CR LF, CR or LF ends a line; a leading BOM is no content.
+QByteArrayList Lines(const QByteArray& content) {
+    QByteArrayList lines;
+    qsizetype i = content.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < content.size()) {
+        qsizetype end = i;
+        while (end < content.size() && content[end] != '\r' && content[end] != '\n')
+            ++end;
+        lines.append(content.mid(i, end - i));
+        if (end < content.size())
+            end += content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n' ? 2
+                                                                                                : 1;
+        i = end;
+    }
+    return lines;
+}
+
+QByteArray Trim(const QByteArray& text) {
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && (text[from] == ' ' || text[from] == '\t'))
+        ++from;
+    while (to > from && (text[to - 1] == ' ' || text[to - 1] == '\t'))
+        --to;
+    return text.mid(from, to - from);
+}
+
+bool SameAscii(const QByteArray& a, const char* b) {
+    return a.compare(QByteArray(b), Qt::CaseInsensitive) == 0 && a.size() == qsizetype(strlen(b));
+}
+
+// The section a header line opens, or nothing for another line.
+std::optional<QByteArray> SectionOf(const QByteArray& line) {
+    const QByteArray t = Trim(line);
+    const qsizetype close = t.lastIndexOf(']');
+    if (!t.startsWith('[') || close <= 0)
+        return std::nullopt;
+    return Trim(t.mid(1, close - 1));
+}
+
+bool IsSettingsKey(const QByteArray& line) {
+    const QByteArray t = Trim(line);
+    const qsizetype eq = t.indexOf('=');
+    if (t.startsWith(';') || eq < 0)
+        return false;
+    const QByteArray name = Trim(t.left(eq));
+    for (const char* key : {"ALARM", "BEEPS", "TWAIT", "WPATH", "MPATH"}) {
+        if (SameAscii(name, key))
+            return true;
+    }
+    return false;
+}
+
+// The input's lines a save must keep: all but the five keys inside a ZEPHORIN section.
+QByteArrayList KeptLines(const QByteArray& content) {
+    QByteArrayList kept;
+    bool inSettings = false;
+    for (const QByteArray& line : Lines(content)) {
+        if (const auto section = SectionOf(line))
+            inSettings = SameAscii(*section, "ZEPHORIN");
+        else if (inSettings && IsSettingsKey(line))
+            continue;
+        kept.append(line);
+    }
+    return kept;
+}
+
+bool IsSubsequence(const QByteArrayList& part, const QByteArrayList& whole) {
+    qsizetype at = 0;
+    for (const QByteArray& line : part) {
+        while (at < whole.size() && whole[at] != line)
+            ++at;
+        if (at == whole.size())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+// The integer rules, written the plain way: digits without their leading zeros, counted.
+std::optional<int> ReferenceInt(QByteArray text) {
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        text = '$' + text.mid(2);
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    const bool hex = i < text.size() && text[i] == '$';
+    i += hex ? 1 : 0;
+    QByteArray digits = text.mid(i);
+    if (digits.isEmpty())
+        return std::nullopt;
+    for (char c : digits) {
+        const bool ok = hex ? std::isxdigit(uchar(c)) : std::isdigit(uchar(c));
+        if (!ok)
+            return std::nullopt;
+    }
+    while (digits.size() > 1 && digits[0] == '0')
+        digits.remove(0, 1);
+    if (digits.size() > (hex ? 8 : 10))
+        return std::nullopt;
+    const std::uint64_t magnitude = std::strtoull(digits.constData(), nullptr, hex ? 16 : 10);
+    if (hex)
+        return int(std::int32_t(
+            std::uint32_t(negative ? 0u - std::uint32_t(magnitude) : std::uint32_t(magnitude))));
+    const std::int64_t value = negative ? -std::int64_t(magnitude) : std::int64_t(magnitude);
+    if (value < INT32_MIN || value > INT32_MAX)
+        return std::nullopt;
+    return int(value);
+}
+
+void CheckIntegerRules(const QByteArray& text) {
+    int got = 12345;
+    const bool ok = vcl::ProfileToInt(text, got);
+    const std::optional<int> want = ReferenceInt(text);
+    if (ok != want.has_value() || (ok && got != *want))
+        Fail("integer rules", text.toHex());
+    if (!ok && got != 12345)
+        Fail("integer rules touched the result of a failed conversion", text.toHex());
+}
+
+// A path as the settings area could hold it: no line break, at most 255 bytes of UTF-8.
+QString PathFrom(const std::string& bytes) {
+    QString path = QString::fromUtf8(QByteArray::fromStdString(bytes));
+    path.remove('\r').remove('\n');
+    while (path.toUtf8().size() > 255)
+        path.chop(path.size() >= 2 && path.back().isLowSurrogate() ? 2 : 1);
+    return path;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        Fail("saved file cannot be read");
+    return f.readAll();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static QTemporaryDir dir;
+    if (!dir.isValid())
+        Fail("no temporary folder");
+    FuzzedDataProvider input(data, size);
+    const QString wave = PathFrom(input.ConsumeRandomLengthString(400));
+    const QString midi = PathFrom(input.ConsumeRandomLengthString(400));
+    const auto kind = input.ConsumeIntegral<std::int16_t>();
+    const auto beeps = input.ConsumeIntegral<std::int16_t>();
+    const auto wait = input.ConsumeIntegral<std::int16_t>();
+    const std::string rest = input.ConsumeRemainingBytesAsString();
+    const QByteArray before = QByteArray::fromStdString(rest);
+
+    for (const QByteArray& line : Lines(before)) {
+        CheckIntegerRules(line);
+        const qsizetype eq = line.indexOf('=');
+        if (eq >= 0)
+            CheckIntegerRules(line.mid(eq + 1));
+    }
+
+    IniFileName = dir.filePath("Zephorin.Ini");
+    {
+        QFile f(IniFileName);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(before) != before.size())
+            Fail("cannot write the input file");
+    }
+    SoundKind = kind;
+    BeepCount = beeps;
+    WaitMinutes = wait;
+    WavePath = wave;
+    MidiPath = midi;
+    if (!SaveSettings())
+        Fail("save failed", before.toHex());
+
+    const vcl::TIniFile ini(IniFileName);
+    const QString gotWave = ini.ReadString("ZEPHORIN", "WPATH", "<none>");
+    const QString gotMidi = ini.ReadString("ZEPHORIN", "MPATH", "<none>");
+    if (ini.ReadInteger("ZEPHORIN", "ALARM", kind + 1) != kind ||
+        ini.ReadInteger("ZEPHORIN", "BEEPS", beeps + 1) != beeps ||
+        ini.ReadInteger("ZEPHORIN", "TWAIT", wait + 1) != wait || gotWave != wave ||
+        gotMidi != midi) {
+        Fail("values do not read back",
+             "input " + before.toHex() + "\nwave " + wave.toUtf8().toHex() + " read " +
+                 gotWave.toUtf8().toHex() + "\nmidi " + midi.toUtf8().toHex() + " read " +
+                 gotMidi.toUtf8().toHex() + "\nafter " + ReadAll(IniFileName).toHex());
+    }
+    if (!SettingsUnchanged())
+        Fail("saved file compares as changed");
+
+    const QByteArray after = ReadAll(IniFileName);
+    const QByteArrayList afterLines = Lines(after);
+    if (!IsSubsequence(KeptLines(before), afterLines))
+        Fail("a line not written was lost or moved", before.toHex() + "\nafter:\n" + after);
+    // At most a header and the five key lines are new.
+    if (afterLines.size() > Lines(before).size() + 6)
+        Fail("more lines than the save can add", before.toHex() + "\nafter:\n" + after);
+    if (QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size() != 1)
+        Fail("a temporary file was left beside the settings file");
+    return 0;
+}

@@ -1,0 +1,304 @@
+// A save killed at any moment: the settings file is always one that the run of five writes
+// passes through, whole, with every line the program does not own as it was.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "TestSupport.h"
+#include "platform/Look.h"
+#include "settings.h"
+
+extern char** environ;
+
+namespace {
+
+const char kChildFlag[] = "--save-loop";
+
+// The five values of save number n; each key's text differs from the one before, and the path
+// lengths grow, so a replaced line changes the file's size too.
+struct Values {
+    int kind;
+    int beeps;
+    int wait;
+    QString wave;
+    QString midi;
+};
+
+Values ValuesOf(int n) {
+    return {n % 4, 1 + n % 60, 1 + n % 1000, QString("/home/user/音/wake-%1.wav").arg(n),
+            QString("/home/user/tune-%1.mid").arg(n)};
+}
+
+void SetMemory(const Values& v) {
+    SoundKind = std::int16_t(v.kind);
+    BeepCount = std::int16_t(v.beeps);
+    WaitMinutes = std::int16_t(v.wait);
+    WavePath = v.wave;
+    MidiPath = v.midi;
+}
+
+// A file edited by hand: other sections (one with an ALARM key of its own), comments, keys of
+// its own in the section, a key in other letter case, no line end after the last line.
+const char* const kKeyOrder[] = {"ALARM", "BEEPS", "TWAIT", "WPATH", "MPATH"};
+
+QByteArray FileOf(const Values& newer, const Values& older, int written) {
+    auto value = [&](int index) {
+        const Values& v = index < written ? newer : older;
+        switch (index) {
+            case 0:
+                return QByteArray::number(v.kind);
+            case 1:
+                return QByteArray::number(v.beeps);
+            case 2:
+                return QByteArray::number(v.wait);
+            case 3:
+                return v.wave.toUtf8();
+            default:
+                return v.midi.toUtf8();
+        }
+    };
+    auto key = [&](int index) { return QByteArray(kKeyOrder[index]) + '=' + value(index); };
+    return "; Zephorin settings, edited by hand\r\n"
+           "[Display]\r\n"
+           "Font=IPAGothic\r\n"
+           "\r\n"
+           "[ZEPHORIN]\r\n"
+           "; 0 silent, 1 beep, 2 wave, 3 midi\r\n" +
+           key(0) + "\r\nCOLOR=blue\r\n" + key(1) + "\r\n" + key(2) + "\r\n  ; wave first\r\n" +
+           key(3) + "\r\n" + key(4) +
+           "\r\nVolume = 80\r\n"
+           "\r\n"
+           "[Zephorin.Extra]\r\n"
+           "ALARM=not ours\r\n"
+           "LastLine=no line end";
+}
+
+// The first file: what save 0 would leave, but with the hand-written letter case of one key.
+QByteArray FirstFile() {
+    QByteArray first = FileOf(ValuesOf(0), ValuesOf(0), 0);
+    return first.replace("\r\nBEEPS=", "\r\nBeeps=");
+}
+
+// The child: saves n, n+1, ... until it is killed. One byte on stdout says the loop started.
+int SaveLoop(const QString& ini, int first) {
+    IniFileName = ini;
+    const char ready = 'R';
+    if (::write(STDOUT_FILENO, &ready, 1) != 1)
+        return 2;
+    for (int n = first;; ++n) {
+        SetMemory(ValuesOf(n));
+        if (!SaveSettings())
+            return 3;
+    }
+}
+
+// A running child, killed and reaped on scope exit.
+class Child {
+  public:
+    Child(const QString& ini, int first) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
+        const QByteArray path = ini.toLocal8Bit();
+        const QByteArray from = QByteArray::number(first);
+        char* argv[] = {const_cast<char*>(self.constData()), const_cast<char*>(kChildFlag),
+                        const_cast<char*>(path.constData()), const_cast<char*>(from.constData()),
+                        nullptr};
+        if (posix_spawn(&pid_, self.constData(), &actions, nullptr, argv, environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        ready_ = fds[0];
+    }
+    ~Child() {
+        kill();
+        if (ready_ >= 0)
+            ::close(ready_);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // Blocks until the child is in its loop; false when it died first.
+    bool waitReady() {
+        char c = 0;
+        return pid_ > 0 && ::read(ready_, &c, 1) == 1 && c == 'R';
+    }
+    // SIGKILL and reap; the exit status, or -1 when nothing ran.
+    int kill() {
+        if (pid_ <= 0)
+            return -1;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int ready_ = -1;
+};
+
+// Which file of the run of saves `bytes` is: the save n it fully holds (from its MPATH line)
+// and how many of the five writes of save n+1 it has, or nothing when no save passes through it.
+struct State {
+    int n;
+    int written;
+};
+
+std::optional<State> StateOf(const QByteArray& bytes) {
+    static const QRegularExpression midiKey("\r\nMPATH=/home/user/tune-(\\d+)\\.mid\r\n");
+    const QRegularExpressionMatch match = midiKey.match(QString::fromUtf8(bytes));
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int n = match.captured(1).toInt();
+    for (int k = 0; k < 5; ++k) {
+        QByteArray expected = FileOf(ValuesOf(n + 1), ValuesOf(n), k);
+        // Until the first save's second write, the hand-written key keeps its letter case.
+        if (n == 0 && k < 2)
+            expected.replace("\r\nBEEPS=", "\r\nBeeps=");
+        if (bytes == expected)
+            return State{n, k};
+    }
+    return std::nullopt;
+}
+
+QStringList Leftovers(const QString& dir) {
+    QStringList entries = QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    entries.removeAll("Zephorin.Ini");
+    return entries;
+}
+
+}  // namespace
+
+class TestReliabilityCrash : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() { testing::ResetProgramState(); }
+    void cleanup() { testing::ResetProgramState(); }
+    void fileStatesAreTheOnesTheSavePassesThrough();
+    void killedSaves_data();
+    void killedSaves();
+};
+
+// The check below depends on this: the file after k of the five writes of save n+1 over save
+// n is FileOf(n+1, n, k). Seen here once without any kill.
+void TestReliabilityCrash::fileStatesAreTheOnesTheSavePassesThrough() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    IniFileName = dir.filePath("Zephorin.Ini");
+    testing::WriteFile(IniFileName, FirstFile());
+    SetMemory(ValuesOf(1));
+    QVERIFY(SaveSettings());
+    QCOMPARE(testing::ReadFile(IniFileName), FileOf(ValuesOf(1), ValuesOf(0), 5));
+    QCOMPARE(FileOf(ValuesOf(1), ValuesOf(0), 5), FileOf(ValuesOf(1), ValuesOf(1), 0));
+    QVERIFY(FileOf(ValuesOf(1), ValuesOf(0), 2) != FileOf(ValuesOf(1), ValuesOf(0), 3));
+}
+
+void TestReliabilityCrash::killedSaves_data() {
+    QTest::addColumn<QString>("where");  // empty: a temporary folder on the usual disk
+    QTest::addColumn<int>("kills");
+    QTest::newRow("disk") << QString() << 500;
+    QTest::newRow("memory file system") << QString("/dev/shm") << 300;
+}
+
+void TestReliabilityCrash::killedSaves() {
+    QFETCH(QString, where);
+    QFETCH(int, kills);
+    if (!where.isEmpty() && !QFileInfo(where).isWritable())
+        QSKIP(qPrintable(where + " is not writable here"));
+    QTemporaryDir dir(where.isEmpty() ? QDir::tempPath() + "/crash-XXXXXX"
+                                      : where + "/crash-XXXXXX");
+    QVERIFY(dir.isValid());
+    const QString ini = dir.filePath("Zephorin.Ini");
+    IniFileName = ini;
+    testing::WriteFile(ini, FirstFile());
+
+    // How long one save takes here: the kills spread over the first eight saves of each child
+    // (the first ones run slower, on cold code and caches).
+    QElapsedTimer clock;
+    clock.start();
+    {
+        QTemporaryDir probe(dir.path() + "/probe-XXXXXX");
+        IniFileName = probe.filePath("Zephorin.Ini");
+        testing::WriteFile(IniFileName, FirstFile());
+        for (int i = 0; i < 20; ++i) {
+            SetMemory(ValuesOf(i));
+            QVERIFY(SaveSettings());
+        }
+    }
+    const qint64 saveMicros = qMax<qint64>(20, clock.nsecsElapsed() / 1000 / 20);
+    IniFileName = ini;
+
+    QRandomGenerator random(20240607);
+    int last = 0;  // the save the file fully holds
+    int between[6] = {};
+    QStringList leftovers;
+    for (int round = 0; round < kills; ++round) {
+        {
+            Child child(ini, last + 1);
+            QVERIFY2(child.waitReady(), "the saving child did not start");
+            ::usleep(useconds_t(random.bounded(int(8 * saveMicros))));
+            const int status = child.kill();
+            QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL,
+                     qPrintable(QString("child ended by itself, status %1").arg(status)));
+        }
+        const QByteArray now = testing::ReadFile(ini);
+        QVERIFY2(!now.isEmpty(), qPrintable(QString("empty file after kill %1").arg(round)));
+        const std::optional<State> state = StateOf(now);
+        QVERIFY2(state, qPrintable("a file no save passes through:\n" + now));
+        QVERIFY2(state->n >= last, "the file went back to an older save");
+        const int written = state->written;
+        const int n = state->n;
+        ++between[written];
+        last = n;
+        for (const QString& name : Leftovers(dir.path())) {
+            if (!leftovers.contains(name))
+                leftovers.append(name);
+        }
+    }
+    // Mid-save files are real: keys written before the kill stay, as after a failed write.
+    qInfo(
+        "%d kills; save %d reached; a save takes %lld us; files after 0..4 of the five writes: "
+        "%d %d %d %d %d; files left beside it: %lld (such as %s)",
+        kills, last, saveMicros, between[0], between[1], between[2], between[3], between[4],
+        qsizetype(leftovers.size()), qPrintable(leftovers.value(0, "none")));
+    QVERIFY2(between[0] < kills, "no kill landed after a completed write");
+    for (const QString& name : leftovers) {
+        // What a kill leaves is QSaveFile's own temporary file, a whole copy of one state.
+        QVERIFY2(name.startsWith("Zephorin.Ini."), qPrintable(name));
+        QVERIFY2(StateOf(testing::ReadFile(dir.filePath(name))), qPrintable(name));
+    }
+}
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], kChildFlag) == 0)
+        return SaveLoop(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    QApplication app(argc, argv);
+    vcl::InitializeLook(app);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestReliabilityCrash test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_reliability_crash.moc"
