@@ -220,9 +220,6 @@ void TestReliabilityMedia::damagedFilesFire() {
         child.kill(), child.waitForFinished();
     const QByteArray output = child.readAll();
     QVERIFY2(ended, "hung:\n" + output);
-    // SDL divides by the channel count of a wave file before it checks it: SIGFPE.
-    QEXPECT_FAIL("WAVE no channels, portrait no bits a pixel",
-                 "SDL2 crashes (SIGFPE) on a wave file that claims no channels", Abort);
     // A crash may end in a signal, or in exit code 1 where a sanitizer took the signal.
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
              "crashed or failed:\n" + output);
