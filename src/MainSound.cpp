@@ -17,6 +17,9 @@ void TMainForm::StartAlarmSound() {
         case 1:
             BeepCounter = 0;
             BeepTimer->SetEnabled(true);
+            // The first beep sounds with the alarm, not a second later; the ticks bring the rest.
+            if (BeepCount >= 1)
+                PlayBeep();
             break;
         case 2:
             Silently([this] {
@@ -49,8 +52,8 @@ void TMainForm::BeepTimerTimer() {
         return;
     }
     BeepCounter = static_cast<std::int16_t>(BeepCounter + 1);
-    // The timer counts one tick past the count; only the first BeepCount ticks are heard.
-    if (BeepCounter <= BeepCount)
+    // With the one at the start, the ticks before the count is reached make BeepCount beeps.
+    if (BeepCounter < BeepCount)
         PlayBeep();
 }
 

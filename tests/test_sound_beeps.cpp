@@ -22,8 +22,8 @@ class SoundBeepsTest : public QObject {
         audio_ = std::make_unique<DiskAudio>(dir_.filePath("out.raw"));
     }
 
-    // BeepCount + 1 counting ticks a second apart, then one that switches the timer off; the
-    // first BeepCount of them beep.
+    // BeepCount + 1 counting ticks a second apart, then one that switches the timer off;
+    // BeepCount beeps a second apart, the first with the start itself.
     void countsAndBeeps_data() {
         QTest::addColumn<int>("count");
         QTest::newRow("default 5") << 5;
@@ -79,6 +79,11 @@ class SoundBeepsTest : public QObject {
         QCOMPARE(int(BeepCounter), std::max(count + 1, 0));
         const auto bursts = audio_->Bursts(mark);
         QCOMPARE(bursts.size(), std::max(count, 0));
+        if (!bursts.isEmpty()) {
+            // The first is heard at once: no more than the device's buffering after the start.
+            QVERIFY2(bursts[0].start - mark < DiskAudio::Frames(300),
+                     qPrintable(QString::number(bursts[0].start - mark)));
+        }
         for (qsizetype i = 1; i < bursts.size(); ++i) {
             const qint64 step = bursts[i].start - bursts[i - 1].start;
             QVERIFY2(step > DiskAudio::Frames(700) && step < DiskAudio::Frames(1300),

@@ -112,6 +112,9 @@ class SoundStopsTest : public QObject {
         TMainForm* form = program.form();
         Use(kind);
         BeepCount = 2;
+        // What an earlier case left sounding (a MIDI release tail) must not count as this ringing.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            audio_->Bursts(audio_->Written() - DiskAudio::Frames(400)).isEmpty(), 15000);
         const qint64 first = audio_->Written();
         Ring(clock);
         if (QTest::currentTestFailed())

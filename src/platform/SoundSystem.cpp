@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
-constexpr int kBufferFrames = 1024;
+constexpr int kBufferFrames = 512;  // about 12 ms: the alarm is heard at once
 constexpr int kBeepChannel = 0;
 constexpr double kBeepHz = 880.0;
 constexpr int kBeepMs = 150;
