@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <optional>
 
+#include "SettingsFixtures.h"
 #include "TestSupport.h"
 #include "platform/IniFiles.h"
 #include "platform/Profile.h"
@@ -16,19 +17,6 @@
 using vcl::ProfileToInt;
 
 namespace {
-
-QByteArray Fixture(const QString& name) {
-    QFile f(QStringLiteral(ZEPHORIN_TEST_DATA "/ini/") + name);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return f.readAll();
-}
-
-// Names of every entry in a directory, so a test sees stray temporary files.
-QStringList Entries(const QString& dir) {
-    return QDir(dir).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 mode_t ModeOf(const QString& path) {
     struct stat st {};
@@ -232,53 +220,62 @@ void TestProfile::readValue_data() {
     QTest::addColumn<bool>("found");
     QTest::addColumn<QByteArray>("value");
 
-    QTest::newRow("bom: first section seen") << Fixture("bom.ini") << QByteArray("ZEPHORIN")
-                                             << QByteArray("ALARM") << true << QByteArray("2");
-    QTest::newRow("mixed: after LF") << Fixture("crlf_mixed.ini") << QByteArray("ZEPHORIN")
-                                     << QByteArray("ALARM") << true << QByteArray("1");
-    QTest::newRow("mixed: after CR LF") << Fixture("crlf_mixed.ini") << QByteArray("ZEPHORIN")
-                                        << QByteArray("BEEPS") << true << QByteArray("7");
-    QTest::newRow("mixed: after lone CR") << Fixture("crlf_mixed.ini") << QByteArray("ZEPHORIN")
-                                          << QByteArray("TWAIT") << true << QByteArray("4");
-    QTest::newRow("mixed: CR-ended section") << Fixture("crlf_mixed.ini") << QByteArray("OTHER")
-                                             << QByteArray("KEY") << true << QByteArray("x");
-    QTest::newRow("no final newline") << Fixture("no_final_newline.ini") << QByteArray("ZEPHORIN")
-                                      << QByteArray("BEEPS") << true << QByteArray("12");
-    QTest::newRow("blanks and case: section") << Fixture("blanks.ini") << QByteArray("ZEPHORIN")
-                                              << QByteArray("BEEPS") << true << QByteArray("8");
+    QTest::newRow("bom: first section seen")
+        << testing::IniFixture("bom.ini") << QByteArray("ZEPHORIN") << QByteArray("ALARM") << true
+        << QByteArray("2");
+    QTest::newRow("mixed: after LF")
+        << testing::IniFixture("crlf_mixed.ini") << QByteArray("ZEPHORIN") << QByteArray("ALARM")
+        << true << QByteArray("1");
+    QTest::newRow("mixed: after CR LF")
+        << testing::IniFixture("crlf_mixed.ini") << QByteArray("ZEPHORIN") << QByteArray("BEEPS")
+        << true << QByteArray("7");
+    QTest::newRow("mixed: after lone CR")
+        << testing::IniFixture("crlf_mixed.ini") << QByteArray("ZEPHORIN") << QByteArray("TWAIT")
+        << true << QByteArray("4");
+    QTest::newRow("mixed: CR-ended section")
+        << testing::IniFixture("crlf_mixed.ini") << QByteArray("OTHER") << QByteArray("KEY") << true
+        << QByteArray("x");
+    QTest::newRow("no final newline")
+        << testing::IniFixture("no_final_newline.ini") << QByteArray("ZEPHORIN")
+        << QByteArray("BEEPS") << true << QByteArray("12");
+    QTest::newRow("blanks and case: section")
+        << testing::IniFixture("blanks.ini") << QByteArray("ZEPHORIN") << QByteArray("BEEPS")
+        << true << QByteArray("8");
     QTest::newRow("comments and bare name skipped")
-        << Fixture("blanks.ini") << QByteArray("zephorin") << QByteArray("ALARM") << true
-        << QByteArray("3");
+        << testing::IniFixture("blanks.ini") << QByteArray("zephorin") << QByteArray("ALARM")
+        << true << QByteArray("3");
     QTest::newRow("blanks inside value kept")
-        << Fixture("blanks.ini") << QByteArray("ZEPHORIN") << QByteArray("WPATH") << true
-        << QByteArray("/a b/c.wav");
-    QTest::newRow("missing key") << Fixture("blanks.ini") << QByteArray("ZEPHORIN")
+        << testing::IniFixture("blanks.ini") << QByteArray("ZEPHORIN") << QByteArray("WPATH")
+        << true << QByteArray("/a b/c.wav");
+    QTest::newRow("missing key") << testing::IniFixture("blanks.ini") << QByteArray("ZEPHORIN")
                                  << QByteArray("MPATH") << false << QByteArray();
-    QTest::newRow("missing section") << Fixture("blanks.ini") << QByteArray("OTHER")
+    QTest::newRow("missing section") << testing::IniFixture("blanks.ini") << QByteArray("OTHER")
                                      << QByteArray("BEEPS") << false << QByteArray();
     QTest::newRow("keys before any section don't count")
-        << Fixture("keys_outside.ini") << QByteArray("ZEPHORIN") << QByteArray("ALARM") << false
-        << QByteArray();
-    QTest::newRow("name runs to the last ]")
-        << Fixture("keys_outside.ini") << QByteArray("ZEPHORIN]x") << QByteArray("ALARM") << true
-        << QByteArray("8");
-    QTest::newRow("text after ] ignored") << Fixture("keys_outside.ini") << QByteArray("ZEPHORIN")
-                                          << QByteArray("BEEPS") << true << QByteArray("6");
-    QTest::newRow("duplicate: first key wins")
-        << Fixture("duplicate_sections.ini") << QByteArray("ZEPHORIN") << QByteArray("ALARM")
-        << true << QByteArray("1");
-    QTest::newRow("duplicate: later section unseen")
-        << Fixture("duplicate_sections.ini") << QByteArray("ZEPHORIN") << QByteArray("BEEPS")
+        << testing::IniFixture("keys_outside.ini") << QByteArray("ZEPHORIN") << QByteArray("ALARM")
         << false << QByteArray();
+    QTest::newRow("name runs to the last ]")
+        << testing::IniFixture("keys_outside.ini") << QByteArray("ZEPHORIN]x")
+        << QByteArray("ALARM") << true << QByteArray("8");
+    QTest::newRow("text after ] ignored")
+        << testing::IniFixture("keys_outside.ini") << QByteArray("ZEPHORIN") << QByteArray("BEEPS")
+        << true << QByteArray("6");
+    QTest::newRow("duplicate: first key wins")
+        << testing::IniFixture("duplicate_sections.ini") << QByteArray("ZEPHORIN")
+        << QByteArray("ALARM") << true << QByteArray("1");
+    QTest::newRow("duplicate: later section unseen")
+        << testing::IniFixture("duplicate_sections.ini") << QByteArray("ZEPHORIN")
+        << QByteArray("BEEPS") << false << QByteArray();
     QTest::newRow("double quotes dropped")
-        << Fixture("quoted.ini") << QByteArray("ZEPHORIN") << QByteArray("WPATH") << true
-        << QByteArray("/music/wake up.wav");
+        << testing::IniFixture("quoted.ini") << QByteArray("ZEPHORIN") << QByteArray("WPATH")
+        << true << QByteArray("/music/wake up.wav");
     QTest::newRow("single quotes dropped")
-        << Fixture("quoted.ini") << QByteArray("ZEPHORIN") << QByteArray("MPATH") << true
-        << QByteArray("/music/night.mid");
-    QTest::newRow("unmatched quotes kept") << Fixture("quoted.ini") << QByteArray("ZEPHORIN")
-                                           << QByteArray("BEEPS") << true << QByteArray("'7\"");
-    QTest::newRow("quoted number") << Fixture("quoted.ini") << QByteArray("ZEPHORIN")
+        << testing::IniFixture("quoted.ini") << QByteArray("ZEPHORIN") << QByteArray("MPATH")
+        << true << QByteArray("/music/night.mid");
+    QTest::newRow("unmatched quotes kept")
+        << testing::IniFixture("quoted.ini") << QByteArray("ZEPHORIN") << QByteArray("BEEPS")
+        << true << QByteArray("'7\"");
+    QTest::newRow("quoted number") << testing::IniFixture("quoted.ini") << QByteArray("ZEPHORIN")
                                    << QByteArray("ALARM") << true << QByteArray("2");
     QTest::newRow("one quote alone kept") << QByteArray("[S]\nK=\"\n") << QByteArray("S")
                                           << QByteArray("K") << true << QByteArray("\"");
@@ -333,10 +330,11 @@ void TestProfile::editText_data() {
     QTest::newRow("empty text: new section, CR LF")
         << QByteArray() << QByteArray("ALARM") << QByteArray("1")
         << QByteArray("[ZEPHORIN]\r\nALARM=1\r\n");
-    QTest::newRow("replace in place") << Fixture("header_only.ini") << QByteArray("BEEPS")
-                                      << QByteArray("5") << QByteArray("[ZEPHORIN]\r\nBEEPS=5\r\n");
+    QTest::newRow("replace in place")
+        << testing::IniFixture("header_only.ini") << QByteArray("BEEPS") << QByteArray("5")
+        << QByteArray("[ZEPHORIN]\r\nBEEPS=5\r\n");
     QTest::newRow("add after last key")
-        << Fixture("header_only.ini") << QByteArray("ALARM") << QByteArray("0")
+        << testing::IniFixture("header_only.ini") << QByteArray("ALARM") << QByteArray("0")
         << QByteArray("[ZEPHORIN]\r\nBEEPS=12\r\nALARM=0\r\n");
     QTest::newRow("replace keeps its own line end")
         << QByteArray("[ZEPHORIN]\r\nALARM=1\nBEEPS=2\r\n") << QByteArray("ALARM")
@@ -354,10 +352,10 @@ void TestProfile::editText_data() {
         << QByteArray("[ZEPHORIN]") << QByteArray("ALARM") << QByteArray("0")
         << QByteArray("[ZEPHORIN]\r\nALARM=0\r\n");
     QTest::newRow("add after last line without line end")
-        << Fixture("no_final_newline.ini") << QByteArray("ALARM") << QByteArray("0")
+        << testing::IniFixture("no_final_newline.ini") << QByteArray("ALARM") << QByteArray("0")
         << QByteArray("[ZEPHORIN]\nBEEPS=12\nALARM=0\n");
     QTest::newRow("replace last line without line end")
-        << Fixture("no_final_newline.ini") << QByteArray("BEEPS") << QByteArray("5")
+        << testing::IniFixture("no_final_newline.ini") << QByteArray("BEEPS") << QByteArray("5")
         << QByteArray("[ZEPHORIN]\nBEEPS=5");
     QTest::newRow("new section after a line without line end")
         << QByteArray("[OTHER]\nX=1") << QByteArray("ALARM") << QByteArray("0")
@@ -378,15 +376,15 @@ void TestProfile::editText_data() {
                               << QByteArray("0")
                               << QByteArray("\xEF\xBB\xBF[ZEPHORIN]\r\nALARM=0\r\n");
     QTest::newRow("bom kept on replace")
-        << Fixture("bom.ini") << QByteArray("ALARM") << QByteArray("3")
+        << testing::IniFixture("bom.ini") << QByteArray("ALARM") << QByteArray("3")
         << QByteArray("\xEF\xBB\xBF[ZEPHORIN]\r\nALARM=3\r\nBEEPS=9\r\n");
     QTest::newRow("duplicate: first key replaced")
-        << Fixture("duplicate_sections.ini") << QByteArray("ALARM") << QByteArray("5")
+        << testing::IniFixture("duplicate_sections.ini") << QByteArray("ALARM") << QByteArray("5")
         << QByteArray(
                "[ZEPHORIN]\r\nALARM=5\r\nALARM=3\r\n[Other]\r\nX=1\r\n[zephorin]\r\nALARM=2\r\n"
                "BEEPS=9\r\n");
     QTest::newRow("duplicate: added to the first section")
-        << Fixture("duplicate_sections.ini") << QByteArray("BEEPS") << QByteArray("4")
+        << testing::IniFixture("duplicate_sections.ini") << QByteArray("BEEPS") << QByteArray("4")
         << QByteArray(
                "[ZEPHORIN]\r\nALARM=1\r\nALARM=3\r\nBEEPS=4\r\n[Other]\r\nX=1\r\n[zephorin]\r\n"
                "ALARM=2\r\nBEEPS=9\r\n");
@@ -507,7 +505,7 @@ void TestProfile::refusedEdits() {
     QFETCH(QByteArray, section);
     QFETCH(QByteArray, key);
     QFETCH(QByteArray, value);
-    QVERIFY(!vcl::ProfileWithValue(Fixture("other_sections.ini"), section, key, value));
+    QVERIFY(!vcl::ProfileWithValue(testing::IniFixture("other_sections.ini"), section, key, value));
 }
 
 void TestProfile::writeFileRoundTrip_data() {
@@ -531,7 +529,7 @@ void TestProfile::writeFileRoundTrip() {
     QVERIFY(vcl::WritePrivateProfileString(path, "ZEPHORIN", "WPATH", "first"));
     QVERIFY(vcl::WritePrivateProfileString(path, "ZEPHORIN", "WPATH", value));
     QCOMPARE(vcl::GetPrivateProfileString(path, "ZEPHORIN", "WPATH", "default"), value);
-    QCOMPARE(Entries(dir.path()), QStringList{"Zephorin.Ini"});
+    QCOMPARE(testing::DirEntries(dir.path()), QStringList{"Zephorin.Ini"});
 }
 
 void TestProfile::newFileBytes() {
@@ -562,7 +560,7 @@ void TestProfile::writeThroughLinks() {
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir("real"));
     const QString target = dir.filePath("real/settings.ini");
-    testing::WriteFile(target, Fixture("header_only.ini"));
+    testing::WriteFile(target, testing::IniFixture("header_only.ini"));
     QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(mode)) == 0);
 
     QString pointsTo = relative ? QString("real/settings.ini") : target;
@@ -577,7 +575,7 @@ void TestProfile::writeThroughLinks() {
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(testing::ReadFile(target), QByteArray("[ZEPHORIN]\r\nBEEPS=20\r\n"));
     QCOMPARE(int(ModeOf(target)), mode);
-    QCOMPARE(Entries(dir.filePath("real")), QStringList{"settings.ini"});
+    QCOMPARE(testing::DirEntries(dir.filePath("real")), QStringList{"settings.ini"});
 }
 
 void TestProfile::failedWriteKeepsFile_data() {
@@ -594,11 +592,11 @@ void TestProfile::failedWriteKeepsFile() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("Zephorin.Ini");
-    const QByteArray before = Fixture("other_sections.ini");
+    const QByteArray before = testing::IniFixture("other_sections.ini");
     testing::WriteFile(path, before);
     QVERIFY(!vcl::WritePrivateProfileString(path, "ZEPHORIN", key, value));
     QCOMPARE(testing::ReadFile(path), before);
-    QCOMPARE(Entries(dir.path()), QStringList{"Zephorin.Ini"});
+    QCOMPARE(testing::DirEntries(dir.path()), QStringList{"Zephorin.Ini"});
 }
 
 void TestProfile::unwritablePlace_data() {
@@ -618,12 +616,12 @@ void TestProfile::unwritablePlace() {
     testing::WriteFile(dir.filePath("blocker"), "not a folder\n");
     QVERIFY(QDir(dir.path()).mkdir("folder"));
     const QString path = where.isEmpty() || where.startsWith('/') ? where : dir.filePath(where);
-    const QStringList entries = Entries(dir.path());
+    const QStringList entries = testing::DirEntries(dir.path());
 
     QVERIFY(!vcl::WritePrivateProfileString(path, "ZEPHORIN", "ALARM", "1"));
-    QCOMPARE(Entries(dir.path()), entries);
+    QCOMPARE(testing::DirEntries(dir.path()), entries);
     QCOMPARE(testing::ReadFile(dir.filePath("blocker")), QByteArray("not a folder\n"));
-    QVERIFY(Entries(dir.filePath("folder")).isEmpty());
+    QVERIFY(testing::DirEntries(dir.filePath("folder")).isEmpty());
 }
 
 void TestProfile::unreadableFileReadsDefault() {
@@ -687,7 +685,7 @@ void TestProfile::iniFileTouchesNothingUntilWritten() {
     QCOMPARE(ini.FileName(), path);
     QCOMPARE(ini.ReadString("ZEPHORIN", "WPATH", "none"), QString("none"));
     QCOMPARE(ini.ReadInteger("ZEPHORIN", "ALARM", 4), 4);
-    QVERIFY(Entries(dir.path()).isEmpty());
+    QVERIFY(testing::DirEntries(dir.path()).isEmpty());
 
     QVERIFY(QDir(dir.path()).mkdir("sub"));
     ini.WriteInteger("ZEPHORIN", "ALARM", -2);

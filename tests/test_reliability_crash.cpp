@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+#include "SettingsFixtures.h"
 #include "TestSupport.h"
 #include "platform/Look.h"
 #include "settings.h"
@@ -26,29 +27,15 @@ extern char** environ;
 
 namespace {
 
+using Values = testing::SettingsValues;
+
 const char kChildFlag[] = "--save-loop";
 
 // The five values of save number n; each key's text differs from the one before, and the path
 // lengths grow, so a replaced line changes the file's size too.
-struct Values {
-    int kind;
-    int beeps;
-    int wait;
-    QString wave;
-    QString midi;
-};
-
 Values ValuesOf(int n) {
     return {n % 4, 1 + n % 60, 1 + n % 1000, QString("/home/user/音/wake-%1.wav").arg(n),
             QString("/home/user/tune-%1.mid").arg(n)};
-}
-
-void SetMemory(const Values& v) {
-    SoundKind = std::int16_t(v.kind);
-    BeepCount = std::int16_t(v.beeps);
-    WaitMinutes = std::int16_t(v.wait);
-    WavePath = v.wave;
-    MidiPath = v.midi;
 }
 
 // A file edited by hand: other sections (one with an ALARM key of its own), comments, keys of
@@ -100,7 +87,7 @@ int SaveLoop(const QString& ini, int first) {
     if (::write(STDOUT_FILENO, &ready, 1) != 1)
         return 2;
     for (int n = first;; ++n) {
-        SetMemory(ValuesOf(n));
+        testing::SetSettings(ValuesOf(n));
         if (!SaveSettings())
             return 3;
     }
@@ -208,7 +195,7 @@ void TestReliabilityCrash::fileStatesAreTheOnesTheSavePassesThrough() {
     QVERIFY(dir.isValid());
     IniFileName = dir.filePath("Zephorin.Ini");
     testing::WriteFile(IniFileName, FirstFile());
-    SetMemory(ValuesOf(1));
+    testing::SetSettings(ValuesOf(1));
     QVERIFY(SaveSettings());
     QCOMPARE(testing::ReadFile(IniFileName), FileOf(ValuesOf(1), ValuesOf(0), 5));
     QCOMPARE(FileOf(ValuesOf(1), ValuesOf(0), 5), FileOf(ValuesOf(1), ValuesOf(1), 0));
@@ -243,7 +230,7 @@ void TestReliabilityCrash::killedSaves() {
         IniFileName = probe.filePath("Zephorin.Ini");
         testing::WriteFile(IniFileName, FirstFile());
         for (int i = 0; i < 20; ++i) {
-            SetMemory(ValuesOf(i));
+            testing::SetSettings(ValuesOf(i));
             QVERIFY(SaveSettings());
         }
     }

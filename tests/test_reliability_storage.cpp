@@ -16,10 +16,13 @@
 #include <memory>
 
 #include "Main.h"
+#include "SettingsFixtures.h"
 #include "TestSupport.h"
 #include "settings.h"
 
 namespace {
+
+using Values = testing::SettingsValues;
 
 const QString kSaveFailed = "Zephorin.Iniファイルに設定値を記録できませんでした";
 
@@ -27,11 +30,6 @@ const QString kSaveFailed = "Zephorin.Iniファイルに設定値を記録でき
 const QByteArray kOldFile =
     "; mine\r\n[Display]\r\nFont=IPAGothic\r\n\r\n[ZEPHORIN]\r\nALARM=1\r\nBEEPS=12\r\n"
     "COLOR=blue\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n\r\n[Later]\r\nX=1";
-
-QStringList Entries(const QString& dir) {
-    return QDir(dir).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 // A mount undone on scope exit. The process has a mount namespace of its own when it may, so
 // nothing outlives a crashed test either.
@@ -91,22 +89,6 @@ bool FillFileSlots(const QString& dir) {
         ::close(fd);
     }
     return false;
-}
-
-struct Values {
-    int kind;
-    int beeps;
-    int wait;
-    QString wave;
-    QString midi;
-};
-
-void SetMemory(const Values& v) {
-    SoundKind = std::int16_t(v.kind);
-    BeepCount = std::int16_t(v.beeps);
-    WaitMinutes = std::int16_t(v.wait);
-    WavePath = v.wave;
-    MidiPath = v.midi;
 }
 
 const Values kEdited{3, 30, 7, "/snd/wake.wav", "/snd/tune.mid"};
@@ -211,7 +193,7 @@ void TestReliabilityStorage::refusingStorage() {
     const QByteArray before = oldFile ? testing::ReadFile(ini) : QByteArray();
     QCOMPARE(before, oldFile ? kOldFile : QByteArray());
     QCOMPARE(QFileInfo::exists(ini), oldFile);
-    const QStringList entries = Entries(exeDir);
+    const QStringList entries = testing::DirEntries(exeDir);
 
     if (throughWindow) {
         testing::Program program(exeDir);
@@ -220,7 +202,7 @@ void TestReliabilityStorage::refusingStorage() {
         program.modals().asked.clear();  // the first-run message, when there is no file
         testing::ClickControl(form, "SetUpSpeedButton");
         QVERIFY(!form->InitPanel->isVisible());
-        SetMemory(kEdited);
+        testing::SetSettings(kEdited);
         testing::ClickControl(form, "RegSpeedButton");
         QCOMPARE(program.modals().asked.size(), 1);
         QCOMPARE(program.modals().asked[0].kind, vcl::ModalRequest::Message);
@@ -230,7 +212,7 @@ void TestReliabilityStorage::refusingStorage() {
         QCOMPARE(MidiPath, kEdited.midi);
     } else {
         IniFileName = ini;
-        SetMemory(kEdited);
+        testing::SetSettings(kEdited);
         QVERIFY(!SaveSettings());
         QCOMPARE(int(BeepCount), kEdited.beeps);
         QCOMPARE(WavePath, kEdited.wave);
@@ -238,7 +220,7 @@ void TestReliabilityStorage::refusingStorage() {
     QCOMPARE(QFileInfo::exists(ini), oldFile);
     if (oldFile)
         QCOMPARE(testing::ReadFile(ini), before);
-    QCOMPARE(Entries(exeDir), entries);  // no temporary file left either
+    QCOMPARE(testing::DirEntries(exeDir), entries);  // no temporary file left either
     if (throughWindow || storage == "sysfs")
         return;
 
@@ -247,7 +229,7 @@ void TestReliabilityStorage::refusingStorage() {
     if (storage == "full") {
         QVERIFY(QFile::remove(place + "/filler"));
     } else if (storage == "inodes") {
-        for (const QString& name : Entries(place)) {
+        for (const QString& name : testing::DirEntries(place)) {
             if (name.startsWith("slot"))
                 QVERIFY(QFile::remove(place + "/" + name));
         }

@@ -11,39 +11,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "SettingsFixtures.h"
 #include "TestSupport.h"
 #include "settings.h"
 
 namespace {
 
-QByteArray Fixture(const QString& name) {
-    QFile f(QStringLiteral(ZEPHORIN_TEST_DATA "/ini/") + name);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return f.readAll();
-}
-
-QStringList Entries(const QString& dir) {
-    return QDir(dir).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-// The five values as one row value.
-struct Values {
-    int kind;
-    int beeps;
-    int wait;
-    QString wave;
-    QString midi;
-};
-
-void SetMemory(const Values& v) {
-    SoundKind = std::int16_t(v.kind);
-    BeepCount = std::int16_t(v.beeps);
-    WaitMinutes = std::int16_t(v.wait);
-    WavePath = v.wave;
-    MidiPath = v.midi;
-}
+using Values = testing::SettingsValues;
 
 // Memory that no file in these tests holds, so a value left over from it shows.
 const Values kJunk{2, 44, 9, "/pre/set.wav", "/pre/set.mid"};
@@ -166,22 +140,24 @@ void TestSettings::load_data() {
     auto with = [](int kind, int beeps, int wait) { return Values{kind, beeps, wait, "", ""}; };
 
     QTest::newRow("header only and BEEPS=12")
-        << Fixture("header_only.ini") << with(0, 12, 3) << true;
+        << testing::IniFixture("header_only.ini") << with(0, 12, 3) << true;
     QTest::newRow("empty section") << QByteArray("[ZEPHORIN]\r\n") << none << true;
     QTest::newRow("empty file") << QByteArray() << none << true;
-    QTest::newRow("bom") << Fixture("bom.ini") << with(2, 9, 3) << true;
-    QTest::newRow("mixed line ends") << Fixture("crlf_mixed.ini") << with(1, 7, 4) << true;
-    QTest::newRow("no final newline") << Fixture("no_final_newline.ini") << with(0, 12, 3) << true;
-    QTest::newRow("other sections")
-        << Fixture("other_sections.ini") << Values{1, 5, 3, "/old/wake.wav", ""} << true;
+    QTest::newRow("bom") << testing::IniFixture("bom.ini") << with(2, 9, 3) << true;
+    QTest::newRow("mixed line ends")
+        << testing::IniFixture("crlf_mixed.ini") << with(1, 7, 4) << true;
+    QTest::newRow("no final newline")
+        << testing::IniFixture("no_final_newline.ini") << with(0, 12, 3) << true;
+    QTest::newRow("other sections") << testing::IniFixture("other_sections.ini")
+                                    << Values{1, 5, 3, "/old/wake.wav", ""} << true;
     QTest::newRow("duplicate sections: first only")
-        << Fixture("duplicate_sections.ini") << with(1, 5, 3) << true;
-    QTest::newRow("quotes") << Fixture("quoted.ini")
+        << testing::IniFixture("duplicate_sections.ini") << with(1, 5, 3) << true;
+    QTest::newRow("quotes") << testing::IniFixture("quoted.ini")
                             << Values{2, 5, 3, "/music/wake up.wav", "/music/night.mid"} << true;
     QTest::newRow("blanks, case, comments")
-        << Fixture("blanks.ini") << Values{3, 8, 3, "/a b/c.wav", ""} << true;
+        << testing::IniFixture("blanks.ini") << Values{3, 8, 3, "/a b/c.wav", ""} << true;
     QTest::newRow("keys outside the section")
-        << Fixture("keys_outside.ini") << with(0, 6, 3) << true;
+        << testing::IniFixture("keys_outside.ini") << with(0, 6, 3) << true;
 
     QTest::newRow("ALARM=0x3") << alarm("0x3") << with(3, 5, 3) << true;
     QTest::newRow("ALARM=0X3") << alarm("0X3") << with(3, 5, 3) << true;
@@ -226,7 +202,7 @@ void TestSettings::load() {
     QFETCH(Values, loaded);
     QFETCH(bool, unchanged);
     testing::WriteFile(ini(), file);
-    SetMemory(kJunk);
+    testing::SetSettings(kJunk);
     LoadSettings();
     QCOMPARE_MEMORY(loaded);
     QCOMPARE(SettingsUnchanged(), unchanged);
@@ -269,14 +245,15 @@ void TestSettings::unchanged() {
     QFETCH(bool, expected);
     if (!file.isEmpty())
         testing::WriteFile(ini(), file);
-    SetMemory(memory);
+    testing::SetSettings(memory);
     QCOMPARE(SettingsUnchanged(), expected);
     QCOMPARE_MEMORY(memory);
     if (file.isEmpty())
         QVERIFY(!QFileInfo::exists(ini()));
     else
         QCOMPARE(testing::ReadFile(ini()), file);
-    QCOMPARE(Entries(dir_->path()), file.isEmpty() ? QStringList{} : QStringList{"Zephorin.Ini"});
+    QCOMPARE(testing::DirEntries(dir_->path()),
+             file.isEmpty() ? QStringList{} : QStringList{"Zephorin.Ini"});
 }
 
 void TestSettings::saveNewFile_data() {
@@ -305,12 +282,12 @@ void TestSettings::saveNewFile_data() {
 void TestSettings::saveNewFile() {
     QFETCH(Values, memory);
     QFETCH(QByteArray, expected);
-    SetMemory(memory);
+    testing::SetSettings(memory);
     QVERIFY(SaveSettings());
     QCOMPARE(testing::ReadFile(ini()), expected);
-    QCOMPARE(Entries(dir_->path()), QStringList{"Zephorin.Ini"});
+    QCOMPARE(testing::DirEntries(dir_->path()), QStringList{"Zephorin.Ini"});
     QVERIFY(SettingsUnchanged());
-    SetMemory(kJunk);
+    testing::SetSettings(kJunk);
     LoadSettings();
     QCOMPARE_MEMORY(memory);
 }
@@ -337,16 +314,16 @@ void TestSettings::saveKeepsOtherBytes() {
     QFETCH(QString, fixture);
     QFETCH(Values, memory);
     QFETCH(QString, expected);
-    testing::WriteFile(ini(), Fixture(fixture));
+    testing::WriteFile(ini(), testing::IniFixture(fixture));
     LoadSettings();
-    SetMemory(memory);
+    testing::SetSettings(memory);
     QVERIFY(SaveSettings());
-    QCOMPARE(testing::ReadFile(ini()), Fixture(expected));
+    QCOMPARE(testing::ReadFile(ini()), testing::IniFixture(expected));
     QVERIFY(SettingsUnchanged());
     // Saving what was just saved changes nothing.
     QVERIFY(SaveSettings());
-    QCOMPARE(testing::ReadFile(ini()), Fixture(expected));
-    SetMemory(kJunk);
+    QCOMPARE(testing::ReadFile(ini()), testing::IniFixture(expected));
+    testing::SetSettings(kJunk);
     LoadSettings();
     QCOMPARE_MEMORY(memory);
 }
@@ -381,7 +358,7 @@ void TestSettings::snoozeByHandSurvives() {
 void TestSettings::saveThroughLink() {
     QVERIFY(QDir(dir_->path()).mkdir("real"));
     const QString target = dir_->filePath("real/Zephorin.Ini");
-    testing::WriteFile(target, Fixture("header_only.ini"));
+    testing::WriteFile(target, testing::IniFixture("header_only.ini"));
     QVERIFY(::chmod(QFile::encodeName(target).constData(), 0640) == 0);
     QVERIFY(QFile::link("real/Zephorin.Ini", ini()));
 
@@ -390,11 +367,11 @@ void TestSettings::saveThroughLink() {
     QVERIFY(SaveSettings());
     QVERIFY(QFileInfo(ini()).isSymLink());
     QCOMPARE(QFileInfo(ini()).symLinkTarget(), target);
-    QCOMPARE(testing::ReadFile(target), Fixture("header_only.saved.ini"));
+    QCOMPARE(testing::ReadFile(target), testing::IniFixture("header_only.saved.ini"));
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
     QCOMPARE(int(st.st_mode & 07777), 0640);
-    QCOMPARE(Entries(dir_->filePath("real")), QStringList{"Zephorin.Ini"});
+    QCOMPARE(testing::DirEntries(dir_->filePath("real")), QStringList{"Zephorin.Ini"});
 }
 
 void TestSettings::lineBreakInPath_data() {
@@ -425,10 +402,10 @@ void TestSettings::lineBreakInPath() {
     if (!before.isEmpty())
         testing::WriteFile(ini(), before);
     const Values memory{2, 5, 3, wave, midi};
-    SetMemory(memory);
+    testing::SetSettings(memory);
     QVERIFY(!SaveSettings());
     QCOMPARE(testing::ReadFile(ini()), after);
-    QCOMPARE(Entries(dir_->path()), QStringList{"Zephorin.Ini"});
+    QCOMPARE(testing::DirEntries(dir_->path()), QStringList{"Zephorin.Ini"});
     QCOMPARE_MEMORY(memory);
     QVERIFY(!SettingsUnchanged());
 }
@@ -456,7 +433,7 @@ void TestSettings::diskLimitAfterTwoKeys() {
     QFETCH(int, room);
     if (!before.isEmpty())
         testing::WriteFile(ini(), before);
-    SetMemory(memory);
+    testing::SetSettings(memory);
     bool saved = true;
     bool limited = false;
     {
@@ -467,7 +444,7 @@ void TestSettings::diskLimitAfterTwoKeys() {
     QVERIFY(limited);
     QVERIFY(!saved);
     QCOMPARE(testing::ReadFile(ini()), after);
-    QCOMPARE(Entries(dir_->path()), QStringList{"Zephorin.Ini"});
+    QCOMPARE(testing::DirEntries(dir_->path()), QStringList{"Zephorin.Ini"});
     QCOMPARE_MEMORY(memory);
     // With room again the same save completes.
     QVERIFY(SaveSettings());
@@ -487,16 +464,16 @@ void TestSettings::noPlaceForTheFile() {
     QFETCH(QString, where);
     testing::WriteFile(dir_->filePath("blocker"), "a regular file\n");
     QVERIFY(QDir(dir_->path()).mkdir("folder"));
-    const QStringList entries = Entries(dir_->path());
+    const QStringList entries = testing::DirEntries(dir_->path());
     IniFileName = where.startsWith('/') ? where : dir_->filePath(where);
     const Values memory{3, 20, 7, "/w.wav", "/m.mid"};
-    SetMemory(memory);
+    testing::SetSettings(memory);
 
     QVERIFY(!SaveSettings());
     QCOMPARE_MEMORY(memory);
-    QCOMPARE(Entries(dir_->path()), entries);
+    QCOMPARE(testing::DirEntries(dir_->path()), entries);
     QCOMPARE(testing::ReadFile(dir_->filePath("blocker")), QByteArray("a regular file\n"));
-    QVERIFY(Entries(dir_->filePath("folder")).isEmpty());
+    QVERIFY(testing::DirEntries(dir_->filePath("folder")).isEmpty());
     // Unreadable reads as missing: memory is no longer the start values, so a change.
     QVERIFY(!SettingsUnchanged());
     LoadSettings();
