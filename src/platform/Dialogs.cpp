@@ -138,14 +138,18 @@ QString ApplicationTitle() {
     return ExtractFileName(Application->ExeName());
 }
 
-void ShowMessage(const QString& text) {
+void ShowOkBox(ModalRequest::Kind kind, const QString& text) {
     ModalRequest r;
-    r.kind = ModalRequest::Message;
+    r.kind = kind;
     r.caption = ApplicationTitle();
     r.text = text;
     r.buttons = {mbOK};
     r.defaultButton = mbOK;
     RunModal(r);
+}
+
+void ShowMessage(const QString& text) {
+    ShowOkBox(ModalRequest::Message, text);
 }
 
 int MessageDlg(const QString& text, TMsgDlgType type, const QList<TMsgDlgBtn>& buttons, int) {

@@ -41,6 +41,9 @@ ModalAnswer RunModal(const ModalRequest& request);
 // The caption of the program's own boxes: the executable's file name.
 QString ApplicationTitle();
 
+// A box of the kind with the text and one OK button, captioned with the program's title.
+void ShowOkBox(ModalRequest::Kind kind, const QString& text);
+
 // A modal box with the text and one OK button.
 void ShowMessage(const QString& text);
 

@@ -234,13 +234,7 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::ShowException(const QString& message) {
-    ModalRequest r;
-    r.kind = ModalRequest::Error;
-    r.caption = ApplicationTitle();
-    r.text = message;
-    r.buttons = {mbOK};
-    r.defaultButton = mbOK;
-    RunModal(r);
+    ShowOkBox(ModalRequest::Error, message);
 }
 
 void TApplication::Reset() {
