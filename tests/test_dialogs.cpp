@@ -275,7 +275,8 @@ class DialogsTest : public QObject {
         QVERIFY(!open.Execute());
         QCOMPARE(open.FileName, dir.path() + "/start");
         QCOMPARE(title, QString("ＷＡＶＥファイルを選択してください"));
-        QCOMPARE(nameFilters.size(), 1);
+        // One filter, shown as described, its pattern not repeated.
+        QCOMPARE(nameFilters, QStringList{filter.section(QLatin1Char('|'), 0, 0)});
         QCOMPARE(names, expected);
     }
 

@@ -88,14 +88,19 @@ ModalAnswer ShowBox(const ModalRequest& r) {
     return {r.buttons.contains(mbCancel) ? mrCancel : mrOk, {}};
 }
 
-// "WAVE Files (*.WAV)|*.WAV" -> "WAVE Files (*.WAV) (*.WAV)"; matching is case-insensitive below.
+// "description|pattern" pairs to Qt's "description (patterns)". A description that already ends
+// in its patterns, as "WAVE Files (*.WAV)" does, is shown as it is. Matching is case-insensitive
+// below.
 QString QtFilter(const QString& filter) {
     const QStringList parts = filter.split('|');
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(';', ' ');
-        filters << QString("%1 (%2)").arg(parts[i], patterns);
+        const QString shown = parts[i].trimmed();
+        filters << (shown.endsWith("(" + patterns + ")")
+                        ? shown
+                        : QString("%1 (%2)").arg(parts[i], patterns));
     }
     return filters.join(";;");
 }
