@@ -1,6 +1,8 @@
 // The main window: its state, its creation and its close.
 #include "Main.h"
 
+#include <QRadioButton>
+
 #include "Info.h"
 #include "settings.h"
 
@@ -109,7 +111,7 @@ void TMainForm::WireEvents() {
     // Only the radio items, the scroll bar and the two push buttons take the focus.
     QWidget* previous = nullptr;
     for (int i = 0; i < SoundRadioGroup->Count(); ++i) {
-        QWidget* item = reinterpret_cast<QWidget*>(SoundRadioGroup->Button(i));
+        QWidget* item = SoundRadioGroup->Button(i);
         if (previous)
             setTabOrder(previous, item);
         previous = item;
