@@ -35,7 +35,7 @@ install_copy() {
 # The window of a process of ours, by its pid.
 window_of() {
     local pid=$1 id i
-    for i in $(seq 150); do
+    for i in $(seq 600); do  # a sanitized build on a loaded machine starts slowly
         for id in $(xdotool search --all --onlyvisible --pid "$pid" --name '^Zephorin$' 2>/dev/null); do
             echo "$id"
             return 0
@@ -147,9 +147,10 @@ done
 [ -n "$fired" ] || xs_fail "the alarm for $planned did not fire (captions: $(captions | tr '\n' ' '))"
 late=$(awk -v f="$(fake_at "$start" "$fired")" -v t="$target" 'BEGIN { printf "%.0f", f - t }')
 echo "fired: caption back to Zephorin ${late} simulated seconds after $planned"
-# Its minute, with room for the program's clock starting behind our estimate (at most a minute
-# at this rate) and for polling.
-[ "$late" -ge 0 ] && [ "$late" -lt 120 ] || xs_fail "fired $late simulated seconds off $planned"
+# The program fires only while its clock shows the planned minute; what is measured here adds
+# our estimate of that clock's start (up to a minute at this rate) and the polling, 0.1 s real
+# being 100 s simulated, and more on a loaded machine. So: not early, and within five minutes.
+[ "$late" -ge 0 ] && [ "$late" -lt 300 ] || xs_fail "fired $late simulated seconds off $planned"
 main=$(window_of "$pid")
 xdotool windowactivate --sync "$main" key alt+F4
 wait "$pid" && code=0 || code=$?
