@@ -1,8 +1,5 @@
 #include "platform/MPlayer.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <QFile>
 #include <QPointer>
 
@@ -12,7 +9,9 @@
 namespace vcl {
 
 void TMediaPlayer::MusicDeleter::operator()(_Mix_Music* music) const {
-    Mix_FreeMusic(music);
+    // After the shutdown the library is unloaded; only the exit is left, so the music stays.
+    if (const audio::Sdl* sdl = audio::Api())
+        sdl->Mix_FreeMusic(music);
 }
 
 TMediaPlayer::TMediaPlayer(QWidget* parent, const char* name, const QRect& bounds)
@@ -93,12 +92,13 @@ void TMediaPlayer::Open() {
             throw EMCIDeviceError("the wave file's format chunk claims no channels or no samples");
         // Opened as a stream, the mixer looks at the content; by name it would trust the
         // extension.
-        SDL_RWops* stream = SDL_RWFromFile(QFile::encodeName(FileName).constData(), "rb");
+        const audio::Sdl& sdl = *audio::Api();
+        SDL_RWops* stream = sdl.SDL_RWFromFile(QFile::encodeName(FileName).constData(), "rb");
         if (!stream)
-            throw EMCIDeviceError(QString::fromUtf8(SDL_GetError()));
-        Mix_Music* music = Mix_LoadMUS_RW(stream, 1);
-        if (!music)
-            throw EMCIDeviceError(QString::fromUtf8(Mix_GetError()));
+            throw EMCIDeviceError(QString::fromUtf8(sdl.SDL_GetError()));
+        Mix_Music* music = sdl.Mix_LoadMUS_RW(stream, 1);
+        if (!music)  // Mix_GetError is SDL_GetError
+            throw EMCIDeviceError(QString::fromUtf8(sdl.SDL_GetError()));
         music_.reset(music);
         atEnd_ = false;
     } catch (...) {

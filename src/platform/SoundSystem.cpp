@@ -1,7 +1,6 @@
 #include "platform/SoundSystem.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -40,18 +39,75 @@ std::atomic<std::uint64_t> playingTicket{0};
 // Where that callback hands the ticket over; set while the mixer may run the callback.
 std::atomic<QObject*> relay{nullptr};
 
+// SDL_mixer, and SDL as its dependency, loaded for this process; its symbols stay its own.
+constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+
+class Library {
+  public:
+    Library() {
+        handle_ = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!handle_) {
+            error_ = QString::fromLocal8Bit(dlerror());
+            return;
+        }
+        // A handle's lookup covers its dependencies, so SDL's own functions come from here too.
+#define ZEPHORIN_SDL_BIND(name) Bind(sdl_.name, #name);
+        ZEPHORIN_SDL_FUNCTIONS(ZEPHORIN_SDL_BIND)
+#undef ZEPHORIN_SDL_BIND
+        if (!error_.isEmpty()) {
+            dlclose(handle_);
+            handle_ = nullptr;
+        }
+    }
+
+    ~Library() {
+        if (handle_)
+            dlclose(handle_);
+    }
+
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    const Sdl* Get() const {
+        return handle_ ? &sdl_ : nullptr;
+    }
+    const QString& Error() const {
+        return error_;
+    }
+
+  private:
+    template <class F>
+    void Bind(F& function, const char* name) {
+        void* address = dlsym(handle_, name);
+        if (address)
+            function = reinterpret_cast<F>(address);
+        else if (error_.isEmpty())
+            error_ = QStringLiteral("%1 has no %2").arg(kMixerLibrary, name);
+    }
+
+    void* handle_ = nullptr;
+    Sdl sdl_;
+    QString error_;
+};
+
 class Device {
   public:
     Device() {
+        if (!library_.Get()) {
+            error_ = library_.Error();
+            return;
+        }
+        const Sdl& sdl = *library_.Get();
         // SDL must not take over SIGINT and SIGTERM from the application.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
-            error_ = QString::fromUtf8(SDL_GetError());
+        sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
+            error_ = QString::fromUtf8(sdl.SDL_GetError());
             return;
         }
         sdlUp_ = true;
-        if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kChannels, kBufferFrames, nullptr, 0) < 0) {
-            error_ = QString::fromUtf8(Mix_GetError());
+        if (sdl.Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kChannels, kBufferFrames, nullptr, 0) <
+            0) {
+            error_ = QString::fromUtf8(sdl.SDL_GetError());  // Mix_GetError is SDL_GetError
             return;
         }
         mixerUp_ = true;
@@ -63,45 +119,51 @@ class Device {
                 }
             }
             if (!soundFont_.isEmpty())
-                Mix_SetSoundFonts(soundFont_.toLocal8Bit().constData());
+                sdl.Mix_SetSoundFonts(soundFont_.toLocal8Bit().constData());
         } else {
             soundFont_ = qEnvironmentVariable("SDL_SOUNDFONTS");
         }
         relay_ = std::make_unique<QObject>();
         relay = relay_.get();
-        Mix_HookMusicFinished(&Device::MusicFinished);
+        sdl.Mix_HookMusicFinished(&Device::MusicFinished);
         MakeBeep();
     }
 
     ~Device() {
+        const Sdl* sdl = library_.Get();
+        if (!sdl)
+            return;
         if (mixerUp_) {
             // Taken under the audio lock: once it returns, no callback runs or will run.
-            Mix_HookMusicFinished(nullptr);
+            sdl->Mix_HookMusicFinished(nullptr);
             relay = nullptr;
-            Mix_HaltChannel(-1);
-            Mix_HaltMusic();
-            Mix_CloseAudio();
-            Mix_Quit();
+            sdl->Mix_HaltChannel(-1);
+            sdl->Mix_HaltMusic();
+            sdl->Mix_CloseAudio();
+            sdl->Mix_Quit();
         }
         if (beep_)
-            Mix_FreeChunk(beep_);
+            sdl->Mix_FreeChunk(beep_);
         if (sdlUp_)
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // Nothing of SDL may be left running once library_ unloads it.
+        sdl->SDL_Quit();
     }
 
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
     bool Ok() const { return mixerUp_; }
+    const Sdl* Api() const { return mixerUp_ ? library_.Get() : nullptr; }
     const QString& Error() const { return error_; }
     const QString& SoundFont() const { return soundFont_; }
 
     std::uint64_t Start(Mix_Music* music, std::function<void()> ended) {
         Stop(current_);
-        Mix_HaltMusic();  // whatever else held the channel; no callback is ours any more
+        Lib().Mix_HaltMusic();  // whatever else held the channel; no callback is ours any more
         const std::uint64_t ticket = ++lastTicket_;
         playingTicket = ticket;
-        if (Mix_PlayMusic(music, 0) != 0) {
+        if (Lib().Mix_PlayMusic(music, 0) != 0) {
             playingTicket = 0;
             return 0;
         }
@@ -116,7 +178,7 @@ class Device {
         current_ = 0;
         ended_ = nullptr;
         // Halting runs the finished callback here and now; its ticket is no longer current.
-        Mix_HaltMusic();
+        Lib().Mix_HaltMusic();
         playingTicket = 0;
     }
 
@@ -124,10 +186,13 @@ class Device {
 
     void Beep() {
         if (beep_)
-            Mix_PlayChannel(kBeepChannel, beep_, 0);
+            Lib().Mix_PlayChannelTimed(kBeepChannel, beep_, 0, -1);
     }
 
   private:
+    // Only while the mixer is up: everything but the constructor and destructor.
+    const Sdl& Lib() const { return *library_.Get(); }
+
     // The mixer's audio thread: nothing but hand the ticket over to the user-interface thread.
     static void MusicFinished();
     void Ended(std::uint64_t ticket) {
@@ -145,7 +210,8 @@ class Device {
         int rate = 0;
         Uint16 format = 0;
         int channels = 0;
-        if (!Mix_QuerySpec(&rate, &format, &channels) || format != AUDIO_S16SYS || channels < 1)
+        if (!Lib().Mix_QuerySpec(&rate, &format, &channels) || format != AUDIO_S16SYS ||
+            channels < 1)
             return;
         const int frames = rate * kBeepMs / 1000;
         const int fade = rate * kBeepFadeMs / 1000;
@@ -160,10 +226,11 @@ class Device {
             for (int c = 0; c < channels; ++c)
                 beepSamples_[i * channels + c] = static_cast<Sint16>(std::lround(v * 32767));
         }
-        beep_ = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(beepSamples_.data()),
-                                  static_cast<Uint32>(beepSamples_.size() * sizeof(Sint16)));
+        beep_ = Lib().Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(beepSamples_.data()),
+                                        static_cast<Uint32>(beepSamples_.size() * sizeof(Sint16)));
     }
 
+    Library library_;  // first: unloaded only after everything below is gone
     QString error_;
     QString soundFont_;
     bool sdlUp_ = false;
@@ -214,6 +281,11 @@ void Device::MusicFinished() {
 }
 
 }  // namespace
+
+const Sdl* Api() {
+    Device* device = Instance().get();
+    return device ? device->Api() : nullptr;
+}
 
 bool Ready() {
     Device* device = Get();
