@@ -316,11 +316,7 @@ class AboutTest : public QObject {
         program_->show();
         TMainForm* f = program_->form();
         int ticks = 0;
-        const auto handler = f->AlarmTimer->OnTimer;
-        f->AlarmTimer->OnTimer = [&ticks, handler] {
-            ++ticks;
-            handler();
-        };
+        testing::CountTicks(f->AlarmTimer, ticks);
         int ticksWhileOpen = 0;
         WhileOpen([&] {
             const int before = ticks;

@@ -454,11 +454,7 @@ class SettingsAreaTest : public QObject {
         ClickRadio("BEEP");
         vcl::SetModalHook({});
         int ticks = 0;
-        const auto handler = Form()->AlarmTimer->OnTimer;
-        Form()->AlarmTimer->OnTimer = [&ticks, handler] {
-            ++ticks;
-            handler();
-        };
+        testing::CountTicks(Form()->AlarmTimer, ticks);
         QString title;
         int ticksWhileOpen = 0;
         QTimer::singleShot(0, [&] {
@@ -501,11 +497,7 @@ class SettingsAreaTest : public QObject {
         testing::WriteFile(dir_->path() + "/alarm.wav", "x");
         vcl::SetModalHook({});
         int ticks = 0;
-        const auto handler = Form()->AlarmTimer->OnTimer;
-        Form()->AlarmTimer->OnTimer = [&ticks, handler] {
-            ++ticks;
-            handler();
-        };
+        testing::CountTicks(Form()->AlarmTimer, ticks);
         QString title;
         QStringList filters;
         int ticksWhileOpen = 0;

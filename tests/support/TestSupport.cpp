@@ -95,6 +95,15 @@ void ClickControl(QWidget* window, const QString& name) {
     ClickAt(window, CentreInWindow(control));
 }
 
+void CountTicks(vcl::TTimer* timer, int& ticks) {
+    const auto handler = timer->OnTimer;
+    timer->OnTimer = [&ticks, handler] {
+        ++ticks;
+        if (handler)
+            handler();
+    };
+}
+
 void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));

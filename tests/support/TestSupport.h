@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Look.h"
 
@@ -67,6 +68,9 @@ void ClickAt(QWidget* window, QPoint windowPos);
 QPoint CentreInWindow(const QWidget* control);
 // Clicks the middle of the named control through the window.
 void ClickControl(QWidget* window, const QString& name);
+
+// Counts the ticks of a timer from now on, its own handler still running at each.
+void CountTicks(vcl::TTimer* timer, int& ticks);
 
 // Writes bytes to a file, replacing it.
 void WriteFile(const QString& path, const QByteArray& bytes);
