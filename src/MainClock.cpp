@@ -43,11 +43,14 @@ void Fire(TMainForm* form) {
 }  // namespace
 
 void TMainForm::AlarmTimerTimer() {
-    NowTimePanel1->SetCaption(FormatDateTime("AM/PM hh:mm", Time()));
-    NowTimePanel2->SetCaption(FormatDateTime("hh:mm", Time()));
+    // One reading per tick: the two panels and the match always agree on the minute.
+    const QTime now = Time();
+    const QString minute = FormatDateTime("hh:mm", now);
+    NowTimePanel1->SetCaption(FormatDateTime("AM/PM hh:mm", now));
+    NowTimePanel2->SetCaption(minute);
     if (PlanHour == Unset || PlanMinute == Unset || PlanDoing == Unset || !Armed)
         return;
-    if (FormatDateTime("hh:mm", Time()) != PlanHour + ":" + PlanMinute)
+    if (minute != PlanHour + ":" + PlanMinute)
         return;
     Fire(this);
 }

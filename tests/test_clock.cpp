@@ -106,6 +106,27 @@ class ClockTest : public QObject {
         QCOMPARE(w.form()->NowTimePanel2->Caption(), plain);
     }
 
+    // The formatter's own grammar beyond the two texts the clock shows: single digits, seconds,
+    // a marker after the hour (which makes it a 12-hour hour) and lower-case markers.
+    void formatTokens_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("single digits") << "h:n" << QTime(9, 5) << "9:5";
+        QTest::newRow("seconds") << "hh:nn:ss" << QTime(9, 5, 7) << "09:05:07";
+        QTest::newRow("minutes after hour") << "h:m" << QTime(23, 59) << "23:59";
+        QTest::newRow("marker after, midnight") << "h:mm am/pm" << QTime(0, 30) << "12:30 am";
+        QTest::newRow("marker after, noon") << "hh:mm AM/PM" << QTime(12, 0) << "12:00 PM";
+        QTest::newRow("marker after, evening") << "hh:mm am/pm" << QTime(13, 5) << "01:05 pm";
+        QTest::newRow("marker before, evening") << "am/pm hh:mm" << QTime(13, 5) << "pm 13:05";
+    }
+    void formatTokens() {
+        QFETCH(QString, format);
+        QFETCH(QTime, time);
+        QFETCH(QString, expected);
+        QCOMPARE(FormatDateTime(format, time), expected);
+    }
+
     // The texts are written and read with ":" whatever the user's locale writes times with.
     void separatorIgnoresLocale_data() {
         QTest::addColumn<QString>("locale");

@@ -25,46 +25,54 @@ QString Format(const char* format, int value) {
     return QString::asprintf(format, value);
 }
 
+namespace {
+// Hours, minutes and seconds are below 100, so two characters always hold them.
+void AppendNumber(QString& out, int value, bool twoDigits) {
+    if (twoDigits || value >= 10)
+        out += QChar(u'0' + value / 10);
+    out += QChar(u'0' + value % 10);
+}
+}  // namespace
+
+// Runs on every clock tick: no temporary strings.
 QString FormatDateTime(const QString& format, const QTime& time) {
-    const int n = format.size();
-    auto startsAt = [&](int i, const char* token) {
-        return format.mid(i).startsWith(QLatin1String(token), Qt::CaseInsensitive);
-    };
-    auto ampmFollows = [&](int from) {
-        return format.indexOf(QLatin1String("AM/PM"), from, Qt::CaseInsensitive) >= 0;
-    };
+    const QStringView view(format);
+    const qsizetype n = view.size();
+    const qsizetype lastAmPm = view.lastIndexOf(u"AM/PM", -1, Qt::CaseInsensitive);
+    auto twice = [&](qsizetype i, QChar c) { return i + 1 < n && view[i + 1].toLower() == c; };
     QString out;
+    out.reserve(n + 2);
     bool afterHour = false;
-    for (int i = 0; i < n;) {
-        const QChar c = format[i].toLower();
-        if (startsAt(i, "AM/PM")) {
-            const QString marker = time.hour() < 12 ? "AM" : "PM";
-            out += format[i].isLower() ? marker.toLower() : marker;
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = view[i].toLower();
+        if (view.mid(i).startsWith(u"AM/PM", Qt::CaseInsensitive)) {
+            const bool lower = view[i].isLower();
+            out += time.hour() < 12 ? (lower ? u"am" : u"AM") : (lower ? u"pm" : u"PM");
             i += 5;
-        } else if (c == 'h') {
-            const bool two = i + 1 < n && format[i + 1].toLower() == 'h';
+        } else if (c == u'h') {
+            const bool two = twice(i, c);
             int hour = time.hour();
-            if (ampmFollows(i)) {
+            if (lastAmPm >= i) {
                 hour %= 12;
                 if (hour == 0)
                     hour = 12;
             }
-            out += two ? Format("%02d", hour) : QString::number(hour);
+            AppendNumber(out, hour, two);
             i += two ? 2 : 1;
             afterHour = true;
             continue;
-        } else if (c == 'n' || (c == 'm' && afterHour)) {
-            const bool two = i + 1 < n && format[i + 1].toLower() == c;
-            out += two ? Format("%02d", time.minute()) : QString::number(time.minute());
+        } else if (c == u'n' || (c == u'm' && afterHour)) {
+            const bool two = twice(i, c);
+            AppendNumber(out, time.minute(), two);
             i += two ? 2 : 1;
-        } else if (c == 's') {
-            const bool two = i + 1 < n && format[i + 1].toLower() == 's';
-            out += two ? Format("%02d", time.second()) : QString::number(time.second());
+        } else if (c == u's') {
+            const bool two = twice(i, c);
+            AppendNumber(out, time.second(), two);
             i += two ? 2 : 1;
         } else {
-            out += format[i];
+            out += view[i];
             ++i;
-            if (c == ':' || c == ' ')
+            if (c == u':' || c == u' ')
                 continue;  // separators keep "mm" meaning minutes
         }
         afterHour = false;
