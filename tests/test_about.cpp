@@ -66,7 +66,7 @@ class AboutTest : public QObject {
         QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
         QCOMPARE(InfoDlg->palette().color(QPalette::Window), vcl::clWindow);
-        QCOMPARE(InfoDlg->font().family(), QString("System"));
+        QCOMPARE(InfoDlg->font().family(), vcl::MakeFont("System", 13).family());
         QCOMPARE(InfoDlg->font().pixelSize(), 13);
     }
 
@@ -140,7 +140,7 @@ class AboutTest : public QObject {
             QCOMPARE(label->Caption(), caption);
         else
             QVERIFY(!label->Caption().isEmpty());
-        QCOMPARE(label->font().family(), face);
+        QCOMPARE(label->font().family(), vcl::MakeFont(face, height).family());
         QCOMPARE(label->font().pixelSize(), height);
         QCOMPARE(label->font().bold(), bold);
         QCOMPARE(label->font().italic(), italic);
@@ -177,9 +177,9 @@ class AboutTest : public QObject {
 
     void groupAndButton() {
         QCOMPARE(InfoDlg->GroupBox1->Caption(), QString(" MESSAGE "));
-        QCOMPARE(InfoDlg->GroupBox1->font().family(), QString("MS Sans Serif"));
+        QCOMPARE(InfoDlg->GroupBox1->font().family(), vcl::MakeFont("MS Sans Serif", 11).family());
         QCOMPARE(InfoDlg->OkButton->Caption(), QString("OK"));
-        QCOMPARE(InfoDlg->OkButton->font().family(), QString("Arial"));
+        QCOMPARE(InfoDlg->OkButton->font().family(), vcl::MakeFont("Arial", 13).family());
         QCOMPARE(InfoDlg->OkButton->font().pixelSize(), 13);
         QVERIFY(!InfoDlg->OkButton->isDefault());
         QVERIFY(!(InfoDlg->OkButton->focusPolicy() & Qt::TabFocus));

@@ -203,6 +203,39 @@ class LayoutTest : public QObject {
         }
     }
 
+    // Every face the layouts name becomes the installed font that stands in for it, named
+    // directly; a face with no stand-in keeps its name.
+    void facesResolve_data() {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<QString>("family");
+        QTest::newRow("Gothic") << "ＭＳ ゴシック"
+                                << "IPAGothic";
+        QTest::newRow("standard Gothic") << "標準ゴシック"
+                                         << "IPAGothic";
+        QTest::newRow("P Gothic") << "ＭＳ Ｐゴシック"
+                                  << "IPAPGothic";
+        QTest::newRow("Times New Roman") << "Times New Roman"
+                                         << "Liberation Serif";
+        QTest::newRow("Arial") << "Arial"
+                               << "Liberation Sans";
+        QTest::newRow("MS Sans Serif") << "MS Sans Serif"
+                                       << "Liberation Sans";
+        QTest::newRow("System") << "System"
+                                << "Liberation Sans";
+        QTest::newRow("unknown") << "No Such Face"
+                                 << "No Such Face";
+    }
+    void facesResolve() {
+        QFETCH(QString, face);
+        QFETCH(QString, family);
+        const QFont font = vcl::MakeFont(face, 13, vcl::fsBold);
+        QCOMPARE(font.family(), family);
+        QCOMPARE(font.pixelSize(), 13);
+        QVERIFY(font.bold());
+        if (family != face)
+            QCOMPARE(QFontInfo(font).family(), family);
+    }
+
     // The Japanese faces resolve to an installed Japanese font, not to a fallback without kana.
     void japaneseFontsResolve() {
         for (const char* name : {"StartSpeedButton", "TimePanel", "AlarmLabel"}) {

@@ -1,24 +1,21 @@
 #include "platform/Graphics.h"
 
+#include <QFontDatabase>
+#include <QHash>
+
 namespace vcl {
 
-QFont MakeFont(const QString& face, int pixelHeight, unsigned style) {
-    QFont font(face);
-    font.setPixelSize(pixelHeight);
-    font.setBold(style & fsBold);
-    font.setItalic(style & fsItalic);
-    font.setKerning(false);
-    return font;
-}
+namespace {
 
-void InstallFontSubstitutions() {
-    struct Substitution {
-        const char* face;
-        QStringList replacements;
-    };
-    // Fixed-width Gothic for the Gothic faces, proportional Gothic for the P face, metric twins for
-    // the Latin faces the layouts were drawn with.
-    const Substitution table[] = {
+struct Substitution {
+    const char* face;
+    QStringList replacements;
+};
+
+// Fixed-width Gothic for the Gothic faces, proportional Gothic for the P face, metric twins for
+// the Latin faces the layouts were drawn with.
+const std::vector<Substitution>& Substitutions() {
+    static const std::vector<Substitution> table = {
         {"ＭＳ ゴシック", {"IPAGothic", "IPAゴシック", "Noto Sans Mono CJK JP", "monospace"}},
         {"標準ゴシック", {"IPAGothic", "IPAゴシック", "Noto Sans Mono CJK JP", "monospace"}},
         {"ＭＳ Ｐゴシック", {"IPAPGothic", "IPA Pゴシック", "Noto Sans CJK JP", "sans-serif"}},
@@ -27,7 +24,46 @@ void InstallFontSubstitutions() {
         {"MS Sans Serif", {"Liberation Sans", "DejaVu Sans", "sans-serif"}},
         {"System", {"Liberation Sans", "DejaVu Sans", "sans-serif"}},
     };
-    for (const auto& s : table) {
+    return table;
+}
+
+// The installed family that stands in for `face`, or `face` itself when none of its
+// replacements is installed (the substitutions then pick one). Naming an installed family
+// keeps Qt from asking fontconfig for a fallback list for every size and style at start-up.
+QString InstalledFamily(const QString& face) {
+    static QHash<QString, QString> resolved;
+    if (auto it = resolved.constFind(face); it != resolved.constEnd())
+        return *it;
+    QString family = face;
+    for (const auto& s : Substitutions()) {
+        if (face != QString::fromUtf8(s.face))
+            continue;
+        static const QStringList installed = QFontDatabase::families();
+        for (const QString& r : s.replacements) {
+            if (installed.contains(r, Qt::CaseInsensitive)) {
+                family = r;
+                break;
+            }
+        }
+        break;
+    }
+    resolved.insert(face, family);
+    return family;
+}
+
+}  // namespace
+
+QFont MakeFont(const QString& face, int pixelHeight, unsigned style) {
+    QFont font(InstalledFamily(face));
+    font.setPixelSize(pixelHeight);
+    font.setBold(style & fsBold);
+    font.setItalic(style & fsItalic);
+    font.setKerning(false);
+    return font;
+}
+
+void InstallFontSubstitutions() {
+    for (const auto& s : Substitutions()) {
         QFont::insertSubstitutions(QString::fromUtf8(s.face), s.replacements);
     }
 }
