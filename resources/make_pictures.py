@@ -171,30 +171,6 @@ def write_bmp8_grey(name, grey_rows):
                      [(i, i, i) for i in range(256)], rows))
 
 
-def write_ico(name, cv, clear):
-    """One 32x32 4-bpp image plus its AND mask; `clear` marks transparency.
-
-    Masked pixels are stored as black so that the classic AND-then-XOR
-    drawing leaves the screen untouched there.
-    """
-    xor = [_pack4([0 if clear(x, y) else cv.get(x, y) for x in range(cv.w)])
-           for y in reversed(range(cv.h))]
-    mask = []
-    for y in reversed(range(cv.h)):
-        bits = 0
-        for x in range(cv.w):
-            bits = (bits << 1) | (1 if clear(x, y) else 0)
-        mask.append(bits.to_bytes(cv.w // 8, 'big').ljust((cv.w + 31) // 32 * 4, b'\0'))
-    pal = b''.join(struct.pack('<BBBB', b, g, r, 0) for r, g, b in PALETTE16)
-    body = b''.join(xor) + b''.join(mask)
-    info = struct.pack('<IiiHHIIiiII', 40, cv.w, cv.h * 2, 1, 4, 0, len(body),
-                       0, 0, 16, 0)
-    image = info + pal + body
-    head = struct.pack('<HHH', 0, 1, 1)
-    entry = struct.pack('<BBBBHHII', cv.w, cv.h, 16, 0, 1, 4, len(image), 6 + 16)
-    write(name, head + entry + image)
-
-
 def write_png_rgba(name, rgba_rows):
     def chunk(tag, data):
         return (struct.pack('>I', len(data)) + tag + data
@@ -691,7 +667,6 @@ def rgba(cv, transparent=None):
 def main():
     clock, bg = draw_clock()
     write_bmp4('icon.bmp', clock)
-    write_ico('icon.ico', clock, lambda x, y: clock.get(x, y) == bg)
     rows = [[(0, 0, 0, 0) if p[3] == 0 else p for p in r] for r in rgba(clock, bg)]
     write_png_rgba('icon.png', rows)
     big = [[p for p in r for _ in range(4)] for r in rows for _ in range(4)]

@@ -59,7 +59,7 @@ std::vector<Row> InfoLayout() {
         {.kind = Kind::Image,
          .name = "Image1",
          .bounds = {16, 4, 33, 35},
-         .picture = ":/pictures/icon.ico"},
+         .picture = ":/pictures/icon.png"},
         {.kind = Kind::Label,
          .name = "Label2",
          .bounds = {224, 16, 125, 18},
@@ -93,7 +93,7 @@ TInfoDlg::TInfoDlg() : TForm("InfoDlg") {
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     SetColor(clWindow);
     setFont(MakeFont("System", 13));
-    setWindowIcon(QIcon(":/pictures/icon.ico"));
+    setWindowIcon(QIcon(layout::LoadPicture(":/pictures/icon.png")));
     layout::Build(this, InfoLayout());
 
     Label10 = Find<TLabel>("Label10");

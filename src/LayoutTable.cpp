@@ -1,6 +1,6 @@
 #include "LayoutTable.h"
 
-#include <QIcon>
+#include <QImageReader>
 
 #include "platform/MPlayer.h"
 
@@ -9,9 +9,11 @@ namespace layout {
 using namespace vcl;
 
 QPixmap LoadPicture(const QString& path) {
-    if (path.endsWith(".ico"))
-        return QIcon(path).pixmap(32, 32);
-    return QPixmap(path, "BMP");
+    // The format is named and never guessed: guessing asks every image plug-in first, which
+    // loads them all at start-up. Both decoders are built in.
+    QImageReader reader(path, path.endsWith(".png") ? "PNG" : "BMP");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 QWidget* Build(TForm* form, const Row& row) {

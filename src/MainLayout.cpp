@@ -16,7 +16,7 @@ FontSpec Gothic(int height, unsigned style = fsRegular, QColor color = clBlack) 
     return {"ＭＳ ゴシック", height, style, color};
 }
 
-const char* const kIcon = ":/pictures/icon.ico";
+const char* const kIcon = ":/pictures/icon.png";
 const char* const kHintTitle = "「ゼフォリン」と呼んでください";
 const char* const kHintClear = "パスをクリアします";
 const char* const kHintPanel2 = "ここをクリックしてもなにもおきませんよ(･_･)";
@@ -354,7 +354,7 @@ void TMainForm::BuildLayout() {
     SetClientSize(588, 321);
     SetColor(clWindow);
     setFont(MakeFont("ＭＳ Ｐゴシック", 12));
-    setWindowIcon(QIcon(kIcon));
+    setWindowIcon(QIcon(layout::LoadPicture(kIcon)));
     layout::Build(this, MainLayout());
     // Components without a window.
     new TTimer(this, "AlarmTimer", 2000, true);
