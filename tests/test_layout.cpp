@@ -11,6 +11,22 @@
 using testing::ClickAt;
 using testing::Program;
 
+namespace {
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+}  // namespace
+
 class LayoutTest : public QObject {
     Q_OBJECT
 
@@ -201,6 +217,23 @@ class LayoutTest : public QObject {
         } else {
             QFAIL("unexpected class");
         }
+    }
+
+    // What a panel covers is not drawn: at start the title panel hides the settings area, whose
+    // controls are painted only once it opens.
+    void coveredControlsAreNotPainted() {
+        TMainForm* f = program_->form();
+        PaintCounter title(f->InitPanel);
+        PaintCounter sounds(f->Find<QWidget>("SoundRadioGroup"));
+        PaintCounter beeps(f->Find<QWidget>("BeepPanel"));
+        program_->show();
+        QTRY_VERIFY(title.count > 0);
+        QTest::qWait(50);
+        QCOMPARE(sounds.count, 0);
+        QCOMPARE(beeps.count, 0);
+        testing::ClickControl(f, "SetUpSpeedButton");
+        QTRY_VERIFY(sounds.count > 0);
+        QVERIFY(beeps.count > 0);
     }
 
     // Every face the layouts name becomes the installed font that stands in for it, named

@@ -301,6 +301,9 @@ TPanel::TPanel(QWidget* parent, const char* name, const QRect& bounds)
     : QWidget(parent), color_(clBtnFace) {
     PlaceControl(this, name, bounds, true);
     SetColor(color_);
+    // It fills every pixel, so what it covers (the settings area under the title, the plan area
+    // under the alarm) is not painted at all.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TPanel::SetCaption(const QString& caption) {
