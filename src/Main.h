@@ -83,6 +83,8 @@ class TMainForm : public TForm {
 
     // The sound.
     void StartAlarmSound();
+    // Readies the device and the file of the chosen sound ahead of the alarm.
+    void PrepareAlarmSound();
     void BeepTimerTimer();
     void MediaPlayer1Notify();
 

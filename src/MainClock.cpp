@@ -50,8 +50,13 @@ void TMainForm::AlarmTimerTimer() {
     NowTimePanel2->SetCaption(minute);
     if (PlanHour == Unset || PlanMinute == Unset || PlanDoing == Unset || !Armed)
         return;
-    if (minute != PlanHour + ":" + PlanMinute)
+    const QString planned = PlanHour + ":" + PlanMinute;
+    if (minute != planned) {
+        // In the minute before, the sound is made ready, so the alarm is heard at once.
+        if (FormatDateTime("hh:mm", now.addSecs(60)) == planned)
+            PrepareAlarmSound();
         return;
+    }
     Fire(this);
 }
 

@@ -46,6 +46,24 @@ void TMainForm::StartAlarmSound() {
     }
 }
 
+void TMainForm::PrepareAlarmSound() {
+    switch (SoundKind) {
+        case 1:
+            PrepareSound();
+            break;
+        case 2:
+            if (FileExists(WavePath))
+                MediaPlayer1->Prefetch(WavePath);
+            break;
+        case 3:
+            if (FileExists(MidiPath))
+                MediaPlayer1->Prefetch(MidiPath);
+            break;
+        default:
+            break;
+    }
+}
+
 void TMainForm::BeepTimerTimer() {
     if (BeepCounter > BeepCount) {
         BeepTimer->SetEnabled(false);

@@ -289,6 +289,57 @@ class MediaPlayerTest : public QObject {
         QCOMPARE(!audio_->Silent(mark), sounds);
     }
 
+    // A prefetched file serves the next Open while it is unchanged; a file changed since is
+    // loaded anew, and one that cannot be loaded fails at Open as it would without a prefetch.
+    void prefetch_data() {
+        QTest::addColumn<QByteArray>("before");  // the file at the prefetch (null: none)
+        QTest::addColumn<QByteArray>("after");   // written before Open (null: unchanged)
+        QTest::addColumn<bool>("held");          // whether the prefetched copy is then taken
+        QTest::addColumn<bool>("opens");
+        QByteArray garbage;
+        for (int i = 0; i < 3000; ++i)
+            garbage.append(char((i * 31 + 5) % 253));
+        const QByteArray none;
+        QTest::newRow("midi") << Melody() << none << true << true;
+        QTest::newRow("wave") << MarkedWave() << none << true << true;
+        QTest::newRow("midi, then garbage") << Melody() << garbage << false << false;
+        QTest::newRow("midi, then a wave") << Melody() << MarkedWave() << false << true;
+        QTest::newRow("garbage, then midi") << garbage << Melody() << false << true;
+        QTest::newRow("garbage") << garbage << none << false << false;
+        QTest::newRow("no file") << none << none << false << false;
+        QTest::newRow("no file, then midi") << none << Melody() << false << true;
+    }
+    void prefetch() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(bool, held);
+        QFETCH(bool, opens);
+        const QString path = dir_.filePath(QString("ahead %1").arg(QTest::currentDataTag()));
+        if (!before.isNull())
+            testing::WriteFile(path, before);
+        Rig rig;
+        rig.player->Prefetch(path);
+        rig.player->Prefetch(path);  // again, as every tick of the minute before does
+        if (!after.isNull())
+            testing::WriteFile(path, after);
+        QCOMPARE(rig.player->Prefetched(path), held);
+        rig.player->FileName = path;
+        if (!opens) {
+            QVERIFY_THROWS_EXCEPTION(vcl::EMCIDeviceError, rig.player->Open());
+            QVERIFY(!rig.player->IsOpen());
+            return;
+        }
+        rig.player->Open();
+        QVERIFY(!rig.player->Prefetched(path));  // taken: one Open only
+        const qint64 mark = audio_->Written();
+        rig.player->Play();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.notices, 1, 10000);
+        QVERIFY(!audio_->Silent(mark));
+        // Loaded again from the file, which has not changed.
+        rig.player->Open();
+        QVERIFY(rig.player->IsOpen());
+    }
+
     // A failed open first closes what was held, and then holds nothing.
     void failedOpenHoldsNothing() {
         Rig rig(false);

@@ -98,6 +98,54 @@ class SoundTest : public QObject {
         QCOMPARE(program.modals().asked.size(), boxes);
     }
 
+    // In the minute before the planned one the tick loads the chosen file ahead, and the alarm
+    // takes that copy; earlier ticks and an unarmed plan load nothing.
+    void preparedInTheMinuteBefore_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QTime>("plan");
+        QTest::addColumn<QTime>("now");
+        QTest::addColumn<bool>("armed");
+        QTest::addColumn<bool>("ahead");
+        const QTime plan(7, 30);
+        QTest::newRow("midi, 59 s before") << 3 << plan << QTime(7, 29, 1) << true << true;
+        QTest::newRow("wave, 1 s before") << 2 << plan << QTime(7, 29, 59) << true << true;
+        QTest::newRow("midi, 61 s before") << 3 << plan << QTime(7, 28, 59) << true << false;
+        QTest::newRow("midi, before midnight")
+            << 3 << QTime(0, 0) << QTime(23, 59, 30) << true << true;
+        QTest::newRow("midi, not armed") << 3 << plan << QTime(7, 29, 30) << false << false;
+        QTest::newRow("beep") << 1 << plan << QTime(7, 29, 30) << true << false;
+    }
+    void preparedInTheMinuteBefore() {
+        QFETCH(int, kind);
+        QFETCH(QTime, plan);
+        QFETCH(QTime, now);
+        QFETCH(bool, armed);
+        QFETCH(bool, ahead);
+        QTemporaryDir exe;
+        testing::Program program(exe.path());
+        TMainForm* form = program.form();
+        testing::FixedClock clock(now);
+        SoundKind = std::int16_t(kind);
+        WavePath = File("tone.wav");
+        MidiPath = File("melody.mid");
+        const QString file = kind == 2 ? WavePath : MidiPath;
+        PlanHour = plan.toString("hh");
+        PlanMinute = plan.toString("mm");
+        PlanDoing = "1";
+        Armed = armed;
+        form->AlarmTimerTimer();
+        QCOMPARE(form->MediaPlayer1->Prefetched(file), ahead);
+        QVERIFY(!form->MediaPlayer1->IsOpen());
+        if (!armed)
+            return;
+        clock.set(plan);
+        const qint64 mark = audio_->Written();
+        form->AlarmTimerTimer();
+        QVERIFY(!Armed);  // fired
+        QVERIFY(!form->MediaPlayer1->Prefetched(file));
+        QTRY_VERIFY_WITH_TIMEOUT(!audio_->Silent(mark), 3000);
+    }
+
     // Played once and released; the next ringing opens it again and plays it from its start.
     void eachRingingFromStart_data() {
         QTest::addColumn<int>("kind");

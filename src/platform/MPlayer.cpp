@@ -1,7 +1,10 @@
 #include "platform/MPlayer.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QPointer>
+#include <utility>
 
 #include "platform/Forms.h"
 #include "platform/SoundSystem.h"
@@ -82,24 +85,62 @@ bool WaveHeaderIsSane(const QString& fileName) {
 }
 }  // namespace
 
+std::optional<TMediaPlayer::FileStamp> TMediaPlayer::StampOf(const QString& fileName) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+        return std::nullopt;
+    auto ns = [](const timespec& t) { return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    return FileStamp{std::int64_t(st.st_dev), std::int64_t(st.st_ino), std::int64_t(st.st_size),
+                     ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+TMediaPlayer::Music TMediaPlayer::Load(const QString& fileName) {
+    if (!audio::Ready())
+        throw EMCIDeviceError(audio::Error());
+    if (!WaveHeaderIsSane(fileName))
+        throw EMCIDeviceError("the wave file's format chunk claims no channels or no samples");
+    // Opened as a stream, the mixer looks at the content; by name it would trust the extension.
+    const audio::Sdl& sdl = *audio::Api();
+    SDL_RWops* stream = sdl.SDL_RWFromFile(QFile::encodeName(fileName).constData(), "rb");
+    if (!stream)
+        throw EMCIDeviceError(QString::fromUtf8(sdl.SDL_GetError()));
+    Mix_Music* music = sdl.Mix_LoadMUS_RW(stream, 1);
+    if (!music)  // Mix_GetError is SDL_GetError
+        throw EMCIDeviceError(QString::fromUtf8(sdl.SDL_GetError()));
+    return Music(music);
+}
+
+void TMediaPlayer::Prefetch(const QString& fileName) noexcept {
+    try {
+        const std::optional<FileStamp> stamp = StampOf(fileName);
+        if (ahead_ && ahead_->fileName == fileName && stamp && ahead_->stamp == *stamp)
+            return;  // loaded, or failed, for the file as it is
+        ahead_.reset();
+        if (!stamp)
+            return;
+        ahead_ = Ahead{fileName, *stamp, nullptr};
+        ahead_->music = Load(fileName);
+    } catch (...) {
+        // Not held; the Open that follows meets the same failure and reports it.
+    }
+}
+
+bool TMediaPlayer::Prefetched(const QString& fileName) const {
+    return ahead_ && ahead_->music && ahead_->fileName == fileName &&
+           StampOf(fileName) == ahead_->stamp;
+}
+
 void TMediaPlayer::Open() {
     const bool notify = TakeNotify(false);
     Close();
     try {
-        if (!audio::Ready())
-            throw EMCIDeviceError(audio::Error());
-        if (!WaveHeaderIsSane(FileName))
-            throw EMCIDeviceError("the wave file's format chunk claims no channels or no samples");
-        // Opened as a stream, the mixer looks at the content; by name it would trust the
-        // extension.
-        const audio::Sdl& sdl = *audio::Api();
-        SDL_RWops* stream = sdl.SDL_RWFromFile(QFile::encodeName(FileName).constData(), "rb");
-        if (!stream)
-            throw EMCIDeviceError(QString::fromUtf8(sdl.SDL_GetError()));
-        Mix_Music* music = sdl.Mix_LoadMUS_RW(stream, 1);
-        if (!music)  // Mix_GetError is SDL_GetError
-            throw EMCIDeviceError(QString::fromUtf8(sdl.SDL_GetError()));
-        music_.reset(music);
+        // A prefetched copy serves one Open, and only while the file is unchanged.
+        std::optional<Ahead> ahead = std::exchange(ahead_, std::nullopt);
+        if (ahead && ahead->music && ahead->fileName == FileName &&
+            StampOf(FileName) == ahead->stamp)
+            music_ = std::move(ahead->music);
+        else
+            music_ = Load(FileName);
         atEnd_ = false;
     } catch (...) {
         if (notify) {
@@ -165,6 +206,14 @@ bool TMediaPlayer::Playing() const {
 
 void PlayBeep() {
     audio::Beep();
+}
+
+void PrepareSound() noexcept {
+    try {
+        audio::Ready();
+    } catch (...) {
+        // The first sound tries again and stays silent.
+    }
 }
 
 }  // namespace vcl

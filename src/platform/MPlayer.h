@@ -45,6 +45,12 @@ class TMediaPlayer : public QWidget {
     void Play();
     // Stops and releases the device; harmless when nothing is open; never throws.
     void Close() noexcept;
+    // Loads `fileName` ahead of time, so that the next Open of that file, while it is unchanged,
+    // does not wait for its decoder (a MIDI synthesiser first loads its soundfont). Opens the
+    // sound device. Never throws: a file that cannot be loaded is not held, and Open reports it.
+    void Prefetch(const QString& fileName) noexcept;
+    // Whether the next Open of `fileName`, as the file is now, takes a prefetched copy.
+    bool Prefetched(const QString& fileName) const;
     bool IsOpen() const;
     // True from Play until the playback ends or is stopped.
     bool Playing() const;
@@ -55,13 +61,29 @@ class TMediaPlayer : public QWidget {
     struct MusicDeleter {
         void operator()(_Mix_Music* music) const;
     };
+    using Music = std::unique_ptr<_Mix_Music, MusicDeleter>;
+    // Tells a file apart from a changed or replaced one.
+    struct FileStamp {
+        std::int64_t device, inode, size, modified, changed;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static std::optional<FileStamp> StampOf(const QString& fileName);
+    // Throws EMCIDeviceError when the file cannot be played.
+    static Music Load(const QString& fileName);
     bool TakeNotify(bool byDefault);
     void Owe();
     // Queues the notice still owed, if any.
     void Settle() noexcept;
     void PlaybackEnded();
 
-    std::unique_ptr<_Mix_Music, MusicDeleter> music_;
+    Music music_;
+    // The last prefetch: its file as it was then, and what it loaded (null when that failed).
+    struct Ahead {
+        QString fileName;
+        FileStamp stamp;
+        Music music;
+    };
+    std::optional<Ahead> ahead_;
     std::optional<bool> notify_;
     std::uint64_t ticket_ = 0;  // the playback on the music channel, 0 when none
     bool atEnd_ = false;        // played out and not yet closed
@@ -71,5 +93,7 @@ class TMediaPlayer : public QWidget {
 
 // One short beep, mixed on its own channel; silent when there is no sound device.
 void PlayBeep();
+// Opens the sound device ahead of the first sound; nothing happens when there is none.
+void PrepareSound() noexcept;
 
 }  // namespace vcl
