@@ -13,17 +13,37 @@ xs_cleanup() {
 }
 trap xs_cleanup EXIT
 
-# Starts Xvfb on a free display and openbox on it.
+# Starts Xvfb on a free display and openbox on it. A display is taken only when our own server
+# answers on it and is still running a moment later: one that exits (the display was taken
+# after all) or does not answer sends us on to the next display.
 xs_start() {
-    local n
+    local n i pid up
     for n in $(seq 90 150); do
         [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
         Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$XS_TMP/xvfb.log" 2>&1 &
-        XS_PIDS+=($!)
+        pid=$!
         export DISPLAY=":$n"
-        local i
-        for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-        xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
+        up=false
+        for i in $(seq 100); do
+            kill -0 "$pid" 2>/dev/null || break
+            if xdpyinfo >/dev/null 2>&1; then
+                up=true
+                break
+            fi
+            sleep 0.1
+        done
+        if $up; then
+            sleep 0.2
+            kill -0 "$pid" 2>/dev/null && xdpyinfo >/dev/null 2>&1 || up=false
+        fi
+        if ! $up; then
+            echo "Xvfb on :$n did not come up; its log:" >&2
+            cat "$XS_TMP/xvfb.log" >&2
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+            continue
+        fi
+        XS_PIDS+=($pid)
         openbox --config-file /dev/null >"$XS_TMP/openbox.log" 2>&1 &
         XS_PIDS+=($!)
         sleep 0.5
