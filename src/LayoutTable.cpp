@@ -1,6 +1,6 @@
 #include "LayoutTable.h"
 
-#include <QImageReader>
+#include <QHash>
 
 #include "platform/MPlayer.h"
 
@@ -9,11 +9,13 @@ namespace layout {
 using namespace vcl;
 
 QPixmap LoadPicture(const QString& path) {
-    // The format is named and never guessed: guessing asks every image plug-in first, which
-    // loads them all at start-up. Both decoders are built in.
-    QImageReader reader(path, path.endsWith(".png") ? "PNG" : "BMP");
-    reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
+    // The icon and the purpose pictures each appear in several places: read and decoded once.
+    // Images, not pixmaps: they may outlive the application.
+    static QHash<QString, QImage> decoded;
+    auto it = decoded.constFind(path);
+    if (it == decoded.constEnd())
+        it = decoded.insert(path, ReadImage(path, path.endsWith(".png") ? "PNG" : "BMP"));
+    return QPixmap::fromImage(*it);
 }
 
 QWidget* Build(TForm* form, const Row& row) {

@@ -36,7 +36,7 @@ void Fire(TMainForm* form) {
     Application->ProcessMessages();
     form->SetFormStyle(fsStayOnTop);
     form->SetWindowState(wsNormal);
-    // Last: the style change above re-creates the window the player works against.
+    // Last: the window is back and on top before anything is heard.
     form->StartAlarmSound();
 }
 

@@ -47,20 +47,12 @@ void TMainForm::StartAlarmSound() {
 }
 
 void TMainForm::PrepareAlarmSound() {
-    switch (SoundKind) {
-        case 1:
-            PrepareSound();
-            break;
-        case 2:
-            if (FileExists(WavePath))
-                MediaPlayer1->Prefetch(WavePath);
-            break;
-        case 3:
-            if (FileExists(MidiPath))
-                MediaPlayer1->Prefetch(MidiPath);
-            break;
-        default:
-            break;
+    if (SoundKind == 1) {
+        PrepareSound();
+    } else if (SoundKind == 2 || SoundKind == 3) {
+        const QString& path = SoundKind == 2 ? WavePath : MidiPath;
+        if (FileExists(path))
+            MediaPlayer1->Prefetch(path);
     }
 }
 

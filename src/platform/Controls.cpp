@@ -562,8 +562,8 @@ void TImage::SetPicture(const QPixmap& picture) {
 }
 
 void TImage::LoadFromFile(const QString& path) {
-    QImage image;
-    if (!image.load(path, "BMP")) {
+    const QImage image = ReadImage(path, "BMP");
+    if (image.isNull()) {
         throw EInvalidGraphic(QString("'%1' is no valid bitmap").arg(path));
     }
     SetPicture(QPixmap::fromImage(image));

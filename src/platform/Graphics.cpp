@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QHash>
+#include <QImageReader>
 
 namespace vcl {
 
@@ -60,6 +61,12 @@ QFont MakeFont(const QString& face, int pixelHeight, unsigned style) {
     font.setItalic(style & fsItalic);
     font.setKerning(false);
     return font;
+}
+
+QImage ReadImage(const QString& path, const char* format) {
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 void InstallFontSubstitutions() {

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QString>
 
 namespace vcl {
@@ -30,6 +31,10 @@ enum FontStyle : unsigned { fsRegular = 0, fsBold = 1, fsItalic = 2 };
 // A font of the given face whose characters are `pixelHeight` pixels high, whatever the
 // desktop's font settings say.
 QFont MakeFont(const QString& face, int pixelHeight, unsigned style = fsRegular);
+
+// Reads a picture in the named format only (a null image when it is none). The format is never
+// guessed: guessing asks every image plug-in first, which loads them all. BMP and PNG are built in.
+QImage ReadImage(const QString& path, const char* format);
 
 // Maps the faces the layouts name onto fonts this system has. Must run before the first widget.
 void InstallFontSubstitutions();
