@@ -8,7 +8,7 @@ packages=(
     libsdl2-mixer-dev timgm6mb-soundfont
     fonts-ipafont-gothic fonts-liberation2
     xvfb openbox xdotool faketime x11-utils x11-apps imagemagick sox
-    hyperfine time clang-14 libclang-rt-14-dev valgrind
+    hyperfine time clang-14 clang-format-14 libclang-rt-14-dev valgrind
 )
 
 missing=()

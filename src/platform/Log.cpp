@@ -1,0 +1,10 @@
+#include "platform/Log.h"
+
+namespace vcl {
+
+Q_LOGGING_CATEGORY(LogSound, "zephorin.sound", QtWarningMsg)
+Q_LOGGING_CATEGORY(LogSettings, "zephorin.settings", QtWarningMsg)
+Q_LOGGING_CATEGORY(LogUi, "zephorin.ui", QtWarningMsg)
+Q_LOGGING_CATEGORY(LogPictures, "zephorin.pictures", QtWarningMsg)
+
+}  // namespace vcl
