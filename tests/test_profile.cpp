@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "SettingsFixtures.h"
@@ -54,6 +56,8 @@ class TestProfile : public QObject {
     void failedWriteKeepsFile();
     void unwritablePlace_data();
     void unwritablePlace();
+    void failedWriteSaysWhy_data();
+    void failedWriteSaysWhy();
     void unreadableFileReadsDefault();
     void iniFileStringRoundTrip_data();
     void iniFileStringRoundTrip();
@@ -622,6 +626,47 @@ void TestProfile::unwritablePlace() {
     QCOMPARE(testing::DirEntries(dir.path()), entries);
     QCOMPARE(testing::ReadFile(dir.filePath("blocker")), QByteArray("not a folder\n"));
     QVERIFY(testing::DirEntries(dir.filePath("folder")).isEmpty());
+}
+
+void TestProfile::failedWriteSaysWhy_data() {
+    QTest::addColumn<QString>("where");  // relative to the temporary folder, or absolute
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("reason");
+    const auto system = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
+    QTest::newRow("folder is a regular file")
+        << QString("blocker/Zephorin.Ini") << QByteArray("1") << system(ENOTDIR);
+    QTest::newRow("folder missing")
+        << QString("absent/Zephorin.Ini") << QByteArray("1") << system(ENOENT);
+    QTest::newRow("link loop") << QString("loop") << QByteArray("1") << system(ELOOP);
+    QTest::newRow("the path is a folder")
+        << QString("folder") << QByteArray("1") << QString("cannot read it: ");
+    QTest::newRow("line break in the value")
+        << QString("Zephorin.Ini") << QByteArray("a\nb") << QString("cannot be stored");
+    QTest::newRow("empty name") << QString() << QByteArray("1") << QString("no file name");
+}
+
+void TestProfile::failedWriteSaysWhy() {
+    QFETCH(QString, where);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    testing::WriteFile(dir.filePath("blocker"), "not a folder\n");
+    QVERIFY(QDir(dir.path()).mkdir("folder"));
+    QVERIFY(QFile::link(dir.filePath("loop"), dir.filePath("loop")));
+    const QString path = where.isEmpty() || where.startsWith('/') ? where : dir.filePath(where);
+
+    QString why;
+    QVERIFY(!vcl::WritePrivateProfileString(path, "ZEPHORIN", "ALARM", value, &why));
+    QVERIFY2(why.contains(reason), qPrintable(why));
+    // The settings file's own error carries it too.
+    vcl::TIniFile ini(path);
+    try {
+        ini.WriteString("ZEPHORIN", "ALARM", QString::fromUtf8(value));
+        QFAIL("no exception");
+    } catch (const vcl::EIniFileError& e) {
+        QVERIFY2(e.Message().contains(reason), qPrintable(e.Message()));
+    }
 }
 
 void TestProfile::unreadableFileReadsDefault() {

@@ -77,8 +77,9 @@ int TIniFile::ReadInteger(const QString& section, const QString& key, int def) c
 }
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& text) {
-    if (!WritePrivateProfileString(fileName_, section.toUtf8(), key.toUtf8(), text.toUtf8()))
-        throw EIniFileError(QString("Unable to write to %1").arg(fileName_));
+    QString why;
+    if (!WritePrivateProfileString(fileName_, section.toUtf8(), key.toUtf8(), text.toUtf8(), &why))
+        throw EIniFileError(QString("Unable to write to %1: %2").arg(fileName_, why));
 }
 
 void TIniFile::WriteInteger(const QString& section, const QString& key, int value) {

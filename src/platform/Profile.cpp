@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace vcl {
 
@@ -175,13 +176,37 @@ QByteArray StoredValue(const QByteArray& value) {
     return value;
 }
 
-std::optional<QByteArray> ReadBytes(const QString& fileName) {
+QString ErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Qt's account of a failed step on `file`, with the system's error text `error` (errno, cleared
+// before the step) when Qt left it out: a short write, for one, reads "Unknown error".
+QString Reason(const QFileDevice& file, int error) {
+    const QString text = file.errorString();
+    if (error == 0)
+        return text;
+    const QString system = ErrorText(error);
+    if (text.contains(system))
+        return text;
+    return text == QFile().errorString() ? system : text + ": " + system;
+}
+
+// `why`, when given, gets the reason of a failure.
+std::optional<QByteArray> ReadBytes(const QString& fileName, QString* why = nullptr) {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (why)
+            *why = Reason(file, errno);
         return std::nullopt;
+    }
     QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError) {
+        if (why)
+            *why = Reason(file, errno);
         return std::nullopt;
+    }
     return bytes;
 }
 
@@ -197,16 +222,17 @@ std::optional<QString> WriteTarget(const QString& fileName) {
 }
 
 // What is at the path now: nothing, a file with these permission bits, or something we cannot
-// tell (then no write may replace it).
+// tell (then no write may replace it, and `error` says why).
 struct Existing {
     bool known = false;
     std::optional<mode_t> mode;
+    int error = 0;
 };
 
 Existing Inspect(const QString& fileName) {
     struct stat st {};
     if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
-        return {errno == ENOENT, std::nullopt};
+        return {errno == ENOENT, std::nullopt, errno};
     return {true, st.st_mode & 07777};
 }
 
@@ -286,39 +312,50 @@ QByteArray GetPrivateProfileString(const QString& fileName, const QByteArray& se
 }
 
 bool WritePrivateProfileString(const QString& fileName, const QByteArray& section,
-                               const QByteArray& key, const QByteArray& value) {
-    if (fileName.isEmpty())
+                               const QByteArray& key, const QByteArray& value, QString* why) {
+    const auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
         return false;
+    };
+    if (fileName.isEmpty())
+        return fail("no file name");
     const std::optional<QString> target = WriteTarget(fileName);
     if (!target)
-        return false;
+        return fail(ErrorText(ELOOP));
     QByteArray content;
     const Existing existing = Inspect(*target);
     if (!existing.known)
-        return false;
+        return fail(ErrorText(existing.error));
     const std::optional<mode_t>& mode = existing.mode;
     if (mode) {
         // A file we cannot read must not be replaced by one that lost its other lines.
-        const std::optional<QByteArray> old = ReadBytes(*target);
+        QString reason;
+        const std::optional<QByteArray> old = ReadBytes(*target, &reason);
         if (!old)
-            return false;
+            return fail("cannot read it: " + reason);
         content = *old;
     }
     const std::optional<QByteArray> updated = ProfileWithValue(content, section, key, value);
     if (!updated)
-        return false;
+        return fail("the key or its value cannot be stored in a settings file");
 
     QSaveFile file(*target);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return fail(Reason(file, errno));
     // The mode from stat itself: QFileInfo reports what we may do, which for root is everything.
     if (mode && ::fchmod(file.handle(), *mode) != 0)
-        return false;
+        return fail(ErrorText(errno));
     // Flushed here and checked: commit() alone takes a short write at close for success and
     // renames a cut file over the old one (a full disk, a file-size limit).
+    errno = 0;
     if (file.write(*updated) != updated->size() || !file.flush())
-        return false;
-    return file.commit();
+        return fail(Reason(file, errno));
+    errno = 0;
+    if (!file.commit())
+        return fail(Reason(file, errno));
+    return true;
 }
 
 }  // namespace vcl

@@ -34,8 +34,10 @@ QByteArray GetPrivateProfileString(const QString& fileName, const QByteArray& se
 
 // Sets `key` in `section` of the file at `fileName` (created when missing, followed through
 // symbolic links, its mode kept) by replacing the file whole and atomically; false, with the
-// old file left exactly as it was, when any step fails.
+// old file left exactly as it was, when any step fails. Then `why`, when given, says what
+// failed, with the system's error text.
 bool WritePrivateProfileString(const QString& fileName, const QByteArray& section,
-                               const QByteArray& key, const QByteArray& value);
+                               const QByteArray& key, const QByteArray& value,
+                               QString* why = nullptr);
 
 }  // namespace vcl
