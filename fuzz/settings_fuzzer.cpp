@@ -70,8 +70,8 @@ bool IsSettingsKey(const QByteArray& line) {
     if (t.startsWith(';') || eq < 0)
         return false;
     const QByteArray name = Trim(t.left(eq));
-    for (const char* key : {"ALARM", "BEEPS", "TWAIT", "WPATH", "MPATH"}) {
-        if (SameAscii(name, key))
+    for (const SettingsKey& key : kSettingsKeys) {
+        if (SameAscii(name, key.name))
             return true;
     }
     return false;

@@ -1,11 +1,27 @@
 #include "settings.h"
 
+#include <exception>
+
 #include "platform/IniFiles.h"
+#include "platform/Log.h"
 #include "platform/SysUtils.h"
 
-std::int16_t SoundKind = 0;
-std::int16_t BeepCount = 5;
-std::int16_t WaitMinutes = 3;
+namespace {
+
+// A value's start value, from its row of the table.
+constexpr std::int16_t StartValue(const std::int16_t& value) {
+    for (const SettingsKey& key : kSettingsKeys) {
+        if (key.number == &value)
+            return key.start;
+    }
+    throw "not a settings value";  // not a constant expression: stops the build
+}
+
+}  // namespace
+
+constinit std::int16_t SoundKind = StartValue(SoundKind);
+constinit std::int16_t BeepCount = StartValue(BeepCount);
+constinit std::int16_t WaitMinutes = StartValue(WaitMinutes);
 QString WavePath;
 QString MidiPath;
 QString IniFileName;
@@ -21,6 +37,26 @@ std::int16_t Low16(int value) {
 
 }  // namespace
 
+const QString* ChosenSoundFile() {
+    switch (SoundKind) {
+        case Wave:
+            return &WavePath;
+        case Midi:
+            return &MidiPath;
+        default:
+            return nullptr;
+    }
+}
+
+void ResetSettings() {
+    for (const SettingsKey& key : kSettingsKeys) {
+        if (key.number)
+            *key.number = key.start;
+        else
+            key.text->clear();
+    }
+}
+
 QString IniFileNameFor(const QString& exeName) {
     // No length cut: a cut path would name another file, possibly in another directory.
     return vcl::ExtractFilePath(exeName) + "Zephorin.Ini";
@@ -29,27 +65,39 @@ QString IniFileNameFor(const QString& exeName) {
 void LoadSettings() {
     try {
         const vcl::TIniFile ini(IniFileName);
-        SoundKind = Low16(ini.ReadInteger(kSection, "ALARM", 0));
-        BeepCount = Low16(ini.ReadInteger(kSection, "BEEPS", 5));
-        WaitMinutes = Low16(ini.ReadInteger(kSection, "TWAIT", 3));
-        WavePath = ini.ReadString(kSection, "WPATH", "");
-        MidiPath = ini.ReadString(kSection, "MPATH", "");
-    } catch (...) {
+        for (const SettingsKey& key : kSettingsKeys) {
+            if (key.number)
+                *key.number = Low16(ini.ReadInteger(kSection, key.name, key.start));
+            else
+                *key.text = ini.ReadString(kSection, key.name, "");
+        }
+    } catch (const std::exception& e) {
         // What was read stays; the rest keeps its values.
+        qCWarning(vcl::LogSettings, "settings not read from %s: %s", qUtf8Printable(IniFileName),
+                  e.what());
+    } catch (...) {
+        qCWarning(vcl::LogSettings, "settings not read from %s: unknown error",
+                  qUtf8Printable(IniFileName));
     }
 }
 
 bool SaveSettings() {
     try {
         vcl::TIniFile ini(IniFileName);
-        ini.WriteInteger(kSection, "ALARM", SoundKind);
-        ini.WriteInteger(kSection, "BEEPS", BeepCount);
-        ini.WriteInteger(kSection, "TWAIT", WaitMinutes);
-        ini.WriteString(kSection, "WPATH", WavePath);
-        ini.WriteString(kSection, "MPATH", MidiPath);
+        for (const SettingsKey& key : kSettingsKeys) {
+            if (key.number)
+                ini.WriteInteger(kSection, key.name, *key.number);
+            else
+                ini.WriteString(kSection, key.name, *key.text);
+        }
         return true;
-    } catch (...) {
+    } catch (const std::exception& e) {
         // The caller tells the user; keys written before the failure stay written.
+        qCWarning(vcl::LogSettings, "settings not saved: %s", e.what());
+        return false;
+    } catch (...) {
+        qCWarning(vcl::LogSettings, "settings not saved to %s: unknown error",
+                  qUtf8Printable(IniFileName));
         return false;
     }
 }
@@ -57,11 +105,25 @@ bool SaveSettings() {
 bool SettingsUnchanged() {
     try {
         const vcl::TIniFile ini(IniFileName);
-        return ini.ReadInteger(kSection, "ALARM", 0) == SoundKind &&
-               ini.ReadInteger(kSection, "BEEPS", 5) == BeepCount &&
-               ini.ReadString(kSection, "WPATH", "") == WavePath &&
-               ini.ReadString(kSection, "MPATH", "") == MidiPath;
-    } catch (...) {
+        for (const SettingsKey& key : kSettingsKeys) {
+            if (!key.compared)
+                continue;
+            // The number as read, all 32 bits: one that only its low 16 bits match differs.
+            const bool same = key.number
+                                  ? ini.ReadInteger(kSection, key.name, key.start) == *key.number
+                                  : ini.ReadString(kSection, key.name, "") == *key.text;
+            if (!same)
+                return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        qCWarning(vcl::LogSettings, "settings not compared with %s, taken as changed: %s",
+                  qUtf8Printable(IniFileName), e.what());
         return false;  // a failure counts as a change
+    } catch (...) {
+        qCWarning(vcl::LogSettings,
+                  "settings not compared with %s, taken as changed: unknown error",
+                  qUtf8Printable(IniFileName));
+        return false;
     }
 }

@@ -7,9 +7,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 #include "SettingsFixtures.h"
 #include "TestSupport.h"
@@ -57,6 +60,39 @@ class FileSizeLimit {
     bool active_ = false;
 };
 
+// Every message logged while it lives, with its category; then the previous handler is back.
+class LogCapture {
+  public:
+    struct Entry {
+        QtMsgType type;
+        QString category;
+        QString text;
+    };
+    LogCapture() {
+        entries_ = &entries;
+        previous_ = qInstallMessageHandler(&LogCapture::Handle);
+    }
+    ~LogCapture() {
+        qInstallMessageHandler(previous_);
+        entries_ = nullptr;
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    QList<Entry> entries;
+
+  private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (entries_)
+            entries_->append({type, QString::fromUtf8(context.category), text});
+    }
+    static inline QList<Entry>* entries_ = nullptr;
+    QtMessageHandler previous_ = nullptr;
+};
+
+QString SystemText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Values)
@@ -87,6 +123,8 @@ class TestSettings : public QObject {
     void diskLimitAfterTwoKeys();
     void noPlaceForTheFile_data();
     void noPlaceForTheFile();
+    void failedSaveLogsWhy_data();
+    void failedSaveLogsWhy();
 
   private:
     QString ini() const { return dir_->filePath("Zephorin.Ini"); }
@@ -478,6 +516,48 @@ void TestSettings::noPlaceForTheFile() {
     QVERIFY(!SettingsUnchanged());
     LoadSettings();
     QCOMPARE_MEMORY((Values{0, 5, 3, "", ""}));
+}
+
+void TestSettings::failedSaveLogsWhy_data() {
+    QTest::addColumn<QString>("where");  // relative to the temporary folder
+    QTest::addColumn<QString>("wave");
+    QTest::addColumn<int>("limit");  // file size limit in bytes, 0 for none
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder missing") << "gone/Zephorin.Ini"
+                                    << "/w.wav" << 0 << SystemText(ENOENT);
+    QTest::newRow("folder is a file") << "blocker/Zephorin.Ini"
+                                      << "/w.wav" << 0 << SystemText(ENOTDIR);
+    QTest::newRow("file size limit") << "Zephorin.Ini"
+                                     << "/w.wav" << 20 << SystemText(EFBIG);
+    QTest::newRow("line break in the path")
+        << "Zephorin.Ini"
+        << "/w\n.wav" << 0 << "cannot be stored in a settings file";
+}
+
+// The window only says that the save failed; the log says where and why.
+void TestSettings::failedSaveLogsWhy() {
+    QFETCH(QString, where);
+    QFETCH(QString, wave);
+    QFETCH(int, limit);
+    QFETCH(QString, reason);
+    testing::WriteFile(dir_->filePath("blocker"), "a regular file\n");
+    IniFileName = dir_->filePath(where);
+    testing::SetSettings({2, 5, 3, wave, ""});
+    std::optional<FileSizeLimit> fileSize;
+    if (limit > 0) {
+        fileSize.emplace(rlim_t(limit));
+        QVERIFY(fileSize->active());
+    }
+    LogCapture log;
+    const bool saved = SaveSettings();
+    fileSize.reset();
+    QVERIFY(!saved);
+    QCOMPARE(log.entries.size(), 1);
+    const LogCapture::Entry& entry = log.entries.front();
+    QCOMPARE(entry.type, QtWarningMsg);
+    QCOMPARE(entry.category, QString("zephorin.settings"));
+    QVERIFY2(entry.text.contains(IniFileName) && entry.text.endsWith(reason),
+             qPrintable(entry.text));
 }
 
 ZEPHORIN_TEST_MAIN(TestSettings)

@@ -9,6 +9,8 @@
 #include "platform/SysUtils.h"
 #include "settings.h"
 
+using vcl::Application;
+
 namespace testing {
 
 Program::Program(const QString& exeDir, const QStringList& params, bool createInfo)
@@ -59,11 +61,7 @@ void Program::show() {
 }
 
 void ResetProgramState() {
-    SoundKind = 0;
-    BeepCount = 5;
-    WaitMinutes = 3;
-    WavePath.clear();
-    MidiPath.clear();
+    ResetSettings();
     IniFileName.clear();
     PlanHour = PlanHourAmPm = PlanMinute = PlanDoing = Unset;
     Armed = false;
