@@ -8,6 +8,7 @@
 #include "platform/Graphics.h"
 
 using namespace layout;
+using namespace vcl;
 
 TInfoDlg* InfoDlg = nullptr;
 

@@ -4,23 +4,21 @@
 #include "platform/Controls.h"
 #include "platform/Forms.h"
 
-using namespace vcl;
-
-class TInfoDlg : public TForm {
+class TInfoDlg : public vcl::TForm {
     Q_OBJECT
   public:
     TInfoDlg();
 
-    TLabel* Label10;
-    TLabel* Label4;
-    TLabel* Label5;
-    TLabel* Label6;
-    TLabel* Label7;
-    TImage* Image1;
-    TLabel* Label2;
-    TGroupBox* GroupBox1;
-    TLabel* MessageLabel;
-    TButton* OkButton;
+    vcl::TLabel* Label10;
+    vcl::TLabel* Label4;
+    vcl::TLabel* Label5;
+    vcl::TLabel* Label6;
+    vcl::TLabel* Label7;
+    vcl::TImage* Image1;
+    vcl::TLabel* Label2;
+    vcl::TGroupBox* GroupBox1;
+    vcl::TLabel* MessageLabel;
+    vcl::TButton* OkButton;
 
     void FormCreate();
     void OkButtonClick();

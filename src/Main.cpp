@@ -2,9 +2,12 @@
 #include "Main.h"
 
 #include <QRadioButton>
+#include <utility>
 
 #include "Info.h"
 #include "settings.h"
+
+using namespace vcl;
 
 TMainForm* MainForm = nullptr;
 
@@ -73,20 +76,13 @@ void TMainForm::BindControls() {
 void TMainForm::WireEvents() {
     OnCreate = [this] { FormCreate(); };
     OnClose = [this](TCloseAction& action) { FormClose(action); };
-    for (int n = 1; n <= 24; ++n) {
-        Find<TSpeedButton>(QString("SpeedButton%1").arg(n))->OnClick = [this] {
-            SpeedButton1Click();
-        };
-    }
-    for (int n = 1; n <= 12; ++n) {
-        Find<TSpeedButton>(QString("SpeedButtonM%1").arg(n))->OnClick = [this] {
-            SpeedButtonM1Click();
-        };
-    }
-    for (int n = 1; n <= 8; ++n) {
-        Find<TSpeedButton>(QString("SpeedButtonD%1").arg(n))->OnClick = [this] {
-            SpeedButtonD1Click();
-        };
+    const std::pair<NumberedRow, void (TMainForm::*)()> rows[] = {
+        {kHourButtons, &TMainForm::SpeedButton1Click},
+        {kMinuteButtons, &TMainForm::SpeedButtonM1Click},
+        {kPurposeButtons, &TMainForm::SpeedButtonD1Click}};
+    for (const auto& [row, handler] : rows) {
+        for (int n = 1; n <= row.count; ++n)
+            Find<TSpeedButton>(row.Name(n))->OnClick = [this, handler] { (this->*handler)(); };
     }
     StartSpeedButton->OnClick = [this] { StartSpeedButtonClick(); };
     ClearSpeedButton->OnClick = [this] { ClearSpeedButtonClick(); };

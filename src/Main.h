@@ -9,65 +9,83 @@
 #include "platform/Forms.h"
 #include "platform/MPlayer.h"
 
-using namespace vcl;
+// Controls of the main window numbered 1..count under one name prefix.
+struct NumberedRow {
+    const char* prefix;
+    int count;
+    QString Name(int n) const { return prefix + QString::number(n); }
+    // The name for a number held as text, such as PlanDoing.
+    QString Name(const QString& number) const { return prefix + number; }
+};
 
-class TMainForm : public TForm {
+inline constexpr int kHours = 24;
+inline constexpr int kMinuteSteps = 12;  // 00, 05 .. 55
+inline constexpr int kPurposes = 8;
+
+inline constexpr NumberedRow kHourButtons{"SpeedButton", kHours};  // captions 0..12, 1..11
+inline constexpr NumberedRow kHourLabels{"Label", kHours};         // 0..23 above the buttons
+inline constexpr NumberedRow kMinuteButtons{"SpeedButtonM", kMinuteSteps};
+inline constexpr NumberedRow kPurposeButtons{"SpeedButtonD", kPurposes};
+inline constexpr NumberedRow kPurposeLabels{"LabelD", kPurposes};
+inline constexpr NumberedRow kPurposePictures{"DoImage", kPurposes};  // hidden stores
+
+class TMainForm : public vcl::TForm {
     Q_OBJECT
   public:
     TMainForm();
 
     // Frame, labels, images and speed buttons of the plan and settings areas.
-    TBevel* Bevel1;
-    TLabel* Label27;
-    TLabel* Label28;
-    TLabel* Label41;
-    TSpeedButton* RegSpeedButton;
-    TImage* MarkImage;
-    TSpeedButton* ClearSpeedButton;
-    TSpeedButton* SetUpSpeedButton;
-    TSpeedButton* CloseSpeedButton;
-    TSpeedButton* WaveSpeedButton;
-    TSpeedButton* MidiSpeedButton;
-    TSpeedButton* ClrWaveSpeedButton;
-    TSpeedButton* ClrMidiSpeedButton;
-    TSpeedButton* CansSpeedButton;
-    TSpeedButton* StartSpeedButton;
-    TScrollBar* BeepScrollBar;
-    TPanel* BeepPanel;
-    TGroupBox* GroupBox1;  // hours: SpeedButton1..24, Label1..26
-    TGroupBox* GroupBox2;  // minutes: SpeedButtonM1..12
-    TGroupBox* GroupBox3;  // purposes: SpeedButtonD1..8, LabelD1..8
-    TPanel* NowTimePanel1;
-    TPanel* PlanTimePanel1;
-    TPanel* NowTimePanel2;
-    TPanel* PlanTimePanel2;
-    TMediaPlayer* MediaPlayer1;
-    TPanel* WavePanel;
-    TPanel* MidiPanel;
-    TRadioGroup* SoundRadioGroup;
+    vcl::TBevel* Bevel1;
+    vcl::TLabel* Label27;
+    vcl::TLabel* Label28;
+    vcl::TLabel* Label41;
+    vcl::TSpeedButton* RegSpeedButton;
+    vcl::TImage* MarkImage;
+    vcl::TSpeedButton* ClearSpeedButton;
+    vcl::TSpeedButton* SetUpSpeedButton;
+    vcl::TSpeedButton* CloseSpeedButton;
+    vcl::TSpeedButton* WaveSpeedButton;
+    vcl::TSpeedButton* MidiSpeedButton;
+    vcl::TSpeedButton* ClrWaveSpeedButton;
+    vcl::TSpeedButton* ClrMidiSpeedButton;
+    vcl::TSpeedButton* CansSpeedButton;
+    vcl::TSpeedButton* StartSpeedButton;
+    vcl::TScrollBar* BeepScrollBar;
+    vcl::TPanel* BeepPanel;
+    vcl::TGroupBox* GroupBox1;  // kHourButtons, kHourLabels, Label25, Label26
+    vcl::TGroupBox* GroupBox2;  // kMinuteButtons
+    vcl::TGroupBox* GroupBox3;  // kPurposeButtons, kPurposeLabels
+    vcl::TPanel* NowTimePanel1;
+    vcl::TPanel* PlanTimePanel1;
+    vcl::TPanel* NowTimePanel2;
+    vcl::TPanel* PlanTimePanel2;
+    vcl::TMediaPlayer* MediaPlayer1;
+    vcl::TPanel* WavePanel;
+    vcl::TPanel* MidiPanel;
+    vcl::TRadioGroup* SoundRadioGroup;
     // Title panel over the settings area.
-    TPanel* InitPanel;
-    TLabel* Label29;
-    TLabel* Label38;
-    TLabel* Label42;
+    vcl::TPanel* InitPanel;
+    vcl::TLabel* Label29;
+    vcl::TLabel* Label38;
+    vcl::TLabel* Label42;
     // Alarm panel over the plan area.
-    TPanel* AlarmPanel;
-    TLabel* AlarmLabel;  // DoImage1..8 are its hidden picture stores
-    TPanel* Panel1;
-    TImage* FaceImage;
-    TPanel* TimePanel;
-    TPanel* Panel2;
-    TImage* DoImage;
-    TButton* OkButton;
-    TButton* MoreButton;
+    vcl::TPanel* AlarmPanel;
+    vcl::TLabel* AlarmLabel;  // kPurposePictures are its hidden stores
+    vcl::TPanel* Panel1;
+    vcl::TImage* FaceImage;
+    vcl::TPanel* TimePanel;
+    vcl::TPanel* Panel2;
+    vcl::TImage* DoImage;
+    vcl::TButton* OkButton;
+    vcl::TButton* MoreButton;
     // Components without a window.
-    TTimer* AlarmTimer;
-    TOpenDialog* OpenDialog1;
-    TTimer* BeepTimer;
+    vcl::TTimer* AlarmTimer;
+    vcl::TOpenDialog* OpenDialog1;
+    vcl::TTimer* BeepTimer;
 
     // Start-up and shutdown.
     void FormCreate();
-    void FormClose(TCloseAction& action);
+    void FormClose(vcl::TCloseAction& action);
     void CloseSpeedButtonClick();
 
     // The plan.
@@ -104,6 +122,19 @@ class TMainForm : public TForm {
     void BuildLayout();
     void BindControls();
     void WireEvents();
+
+    vcl::TSpeedButton* RowButton(const NumberedRow& row, int n) const;
+    // Colours the planned-time panels: blue while the plan lies ahead today, red once it has
+    // come.
+    void UpdatePlanColor();
+    // The planned time on both panels, in its colour.
+    void RefreshPlanDisplay();
+    // Any click on a row may be undone by Clear; Start needs the whole plan.
+    void EnablePlanButtons();
+    // The caption while minimised: the purpose's label, then the planned time.
+    QString MinimisedCaption() const;
+    // The alarm comes forward and rings.
+    void Fire();
 };
 
 extern TMainForm* MainForm;
@@ -116,8 +147,10 @@ extern QString PlanMinute;    // "00".."55"
 extern QString PlanDoing;     // "1".."8"
 extern bool Armed;
 
+// Hour, minute and purpose all set.
+bool PlanComplete();
+// The planned time as "hh:mm", 24-hour.
+QString PlanTime();
+
 // Ticks of the beep timer since the sound last started.
 extern std::int16_t BeepCounter;
-
-// Colours the planned-time panels: blue while the plan lies ahead today, red once it has come.
-void UpdatePlanColor();

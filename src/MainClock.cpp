@@ -1,9 +1,12 @@
 // The clock tick, the firing of the alarm and the snooze.
 #include "Main.h"
 #include "platform/Graphics.h"
+#include "platform/Log.h"
 #include "platform/Look.h"
 #include "platform/SysUtils.h"
 #include "settings.h"
+
+using namespace vcl;
 
 namespace {
 
@@ -20,27 +23,28 @@ void LoadPortrait(TImage* face) {
         return;
     try {
         face->LoadFromFile(path);
-    } catch (const EInvalidGraphic&) {
+    } catch (const EInvalidGraphic& e) {
+        qCWarning(LogPictures, "portrait kept: %s", e.what());
     }
 }
 
-void Fire(TMainForm* form) {
-    Armed = false;
-    form->AlarmTimer->SetEnabled(false);
-    form->SetFocus();
-    form->SetCaption("Zephorin");
-    form->TimePanel->SetCaption("予定 " + form->PlanTimePanel1->Caption());
-    form->AlarmPanel->setVisible(true);
-    form->DoImage->SetPicture(form->Find<TImage>("DoImage" + PlanDoing)->Picture());
-    LoadPortrait(form->FaceImage);
-    Application->ProcessMessages();
-    form->SetFormStyle(fsStayOnTop);
-    form->SetWindowState(wsNormal);
-    // Last: the window is back and on top before anything is heard.
-    form->StartAlarmSound();
-}
-
 }  // namespace
+
+void TMainForm::Fire() {
+    Armed = false;
+    AlarmTimer->SetEnabled(false);
+    SetFocus();
+    SetCaption("Zephorin");
+    TimePanel->SetCaption("予定 " + PlanTimePanel1->Caption());
+    AlarmPanel->setVisible(true);
+    DoImage->SetPicture(Find<TImage>(kPurposePictures.Name(PlanDoing))->Picture());
+    LoadPortrait(FaceImage);
+    Application->ProcessMessages();
+    SetFormStyle(fsStayOnTop);
+    SetWindowState(wsNormal);
+    // Last: the window is back and on top before anything is heard.
+    StartAlarmSound();
+}
 
 void TMainForm::AlarmTimerTimer() {
     // One reading per tick: the two panels and the match always agree on the minute.
@@ -48,23 +52,23 @@ void TMainForm::AlarmTimerTimer() {
     const QString minute = FormatDateTime("hh:mm", now);
     NowTimePanel1->SetCaption(FormatDateTime("AM/PM hh:mm", now));
     NowTimePanel2->SetCaption(minute);
-    if (PlanHour == Unset || PlanMinute == Unset || PlanDoing == Unset || !Armed)
+    if (!PlanComplete() || !Armed)
         return;
-    const QString planned = PlanHour + ":" + PlanMinute;
+    const QString planned = PlanTime();
     if (minute != planned) {
         // In the minute before, the sound is made ready, so the alarm is heard at once.
         if (FormatDateTime("hh:mm", now.addSecs(60)) == planned)
             PrepareAlarmSound();
         return;
     }
-    Fire(this);
+    Fire();
 }
 
 void TMainForm::MoreButtonClick() {
     BeepTimer->SetEnabled(false);
-    if (SoundKind == 2 || SoundKind == 3)
+    if (ChosenSoundFile())
         MediaPlayer1->Close();
-    SetCaption(Find<TLabel>("LabelD" + PlanDoing)->Caption() + PlanHour + ":" + PlanMinute);
+    SetCaption(MinimisedCaption());
     SetFormStyle(fsNormal);
     SetWindowState(wsMinimized);
     // Counted from the time that rang; past midnight it wraps into the next (or previous) day,

@@ -9,6 +9,7 @@
 #include "platform/Graphics.h"
 
 using namespace layout;
+using namespace vcl;
 
 namespace {
 
@@ -25,10 +26,10 @@ QString PurposePicture(int n) {
     return QString(":/pictures/purpose%1.bmp").arg(n);
 }
 
-const int kPurposeLeft[8] = {12, 55, 98, 141, 183, 226, 269, 312};
-const char* const kPurposeCaption[8] = {"番組", "約束", "電話", "食事",
-                                        "外出", "会議", "秘密", "寝る"};
-const int kDoImageLeft[8] = {408, 431, 455, 478, 502, 525, 549, 572};
+const int kPurposeLeft[kPurposes] = {12, 55, 98, 141, 183, 226, 269, 312};
+const char* const kPurposeCaption[kPurposes] = {"番組", "約束", "電話", "食事",
+                                                "外出", "会議", "秘密", "寝る"};
+const int kDoImageLeft[kPurposes] = {408, 431, 455, 478, 502, 525, 549, 572};
 
 std::vector<Row> MainLayout() {
     std::vector<Row> rows = {
@@ -125,19 +126,19 @@ std::vector<Row> MainLayout() {
                     .bounds = {12, 6, 565, 73},
                     .caption = " 「時」の指定 ",
                     .font = Gothic(13, fsBold)});
-    for (int n = 1; n <= 24; ++n) {
+    for (int n = 1; n <= kHourButtons.count; ++n) {
         const int hour = n - 1;
         const int twelve = n <= 13 ? hour : hour - 12;
         rows.push_back({.kind = Kind::SpeedButton,
-                        .name = QString("SpeedButton%1").arg(n),
+                        .name = kHourButtons.Name(n),
                         .parent = "GroupBox1",
                         .bounds = {8 + 23 * (n - 1), 44, 20, 22},
                         .caption = QString::number(twelve),
                         .groupIndex = 1});
     }
-    for (int n = 1; n <= 24; ++n) {
+    for (int n = 1; n <= kHourLabels.count; ++n) {
         rows.push_back({.kind = Kind::Label,
-                        .name = QString("Label%1").arg(n),
+                        .name = kHourLabels.Name(n),
                         .parent = "GroupBox1",
                         .bounds = {8 + 23 * (n - 1), 28, 20, 13},
                         .caption = QString::number(n - 1),
@@ -167,9 +168,9 @@ std::vector<Row> MainLayout() {
                     .bounds = {12, 84, 289, 47},
                     .caption = " 「分」の指定  ",
                     .font = Gothic(13, fsBold)});
-    for (int n = 1; n <= 12; ++n) {
+    for (int n = 1; n <= kMinuteButtons.count; ++n) {
         rows.push_back({.kind = Kind::SpeedButton,
-                        .name = QString("SpeedButtonM%1").arg(n),
+                        .name = kMinuteButtons.Name(n),
                         .parent = "GroupBox2",
                         .bounds = {8 + 23 * (n - 1), 18, 20, 22},
                         .caption = QString::number(5 * (n - 1)),
@@ -182,17 +183,17 @@ std::vector<Row> MainLayout() {
                     .bounds = {12, 138, 365, 81},
                     .caption = " 時間になったら何をする？ ",
                     .font = Gothic(13, fsBold)});
-    for (int n = 1; n <= 8; ++n) {
+    for (int n = 1; n <= kPurposeButtons.count; ++n) {
         rows.push_back({.kind = Kind::SpeedButton,
-                        .name = QString("SpeedButtonD%1").arg(n),
+                        .name = kPurposeButtons.Name(n),
                         .parent = "GroupBox3",
                         .bounds = {kPurposeLeft[n - 1], 20, 38, 38},
                         .groupIndex = 1,
                         .picture = PurposePicture(n)});
     }
-    for (int n = 1; n <= 8; ++n) {
+    for (int n = 1; n <= kPurposeLabels.count; ++n) {
         rows.push_back({.kind = Kind::Label,
-                        .name = QString("LabelD%1").arg(n),
+                        .name = kPurposeLabels.Name(n),
                         .parent = "GroupBox3",
                         .bounds = {kPurposeLeft[n - 1], 60, 37, 13},
                         .caption = kPurposeCaption[n - 1],
@@ -290,9 +291,9 @@ std::vector<Row> MainLayout() {
          .align = kCenter},
     };
     rows.insert(rows.end(), rest.begin(), rest.end());
-    for (int n = 1; n <= 8; ++n) {
+    for (int n = 1; n <= kPurposePictures.count; ++n) {
         rows.push_back({.kind = Kind::Image,
-                        .name = QString("DoImage%1").arg(n),
+                        .name = kPurposePictures.Name(n),
                         .parent = "AlarmPanel",
                         .bounds = {kDoImageLeft[n - 1], 214, 10, 10},
                         .visible = false,

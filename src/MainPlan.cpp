@@ -3,34 +3,50 @@
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
 
-namespace {
-
-TSpeedButton* RowButton(const char* prefix, int n) {
-    return MainForm->Find<TSpeedButton>(QString("%1%2").arg(prefix).arg(n));
-}
+using namespace vcl;
 
 bool PlanComplete() {
     return PlanHour != Unset && PlanMinute != Unset && PlanDoing != Unset;
 }
 
-void RefreshPlanDisplay() {
+QString PlanTime() {
+    return PlanHour + ":" + PlanMinute;
+}
+
+TSpeedButton* TMainForm::RowButton(const NumberedRow& row, int n) const {
+    return Find<TSpeedButton>(row.Name(n));
+}
+
+void TMainForm::UpdatePlanColor() {
+    if (PlanHour == Unset || PlanMinute == Unset)
+        return;
+    const QTime now = Time();
+    const QTime plan = StrToTime(PlanTime() + ":0");
+    const QColor color = now < plan ? clBlue : clRed;
+    PlanTimePanel1->SetFontColor(color);
+    PlanTimePanel2->SetFontColor(color);
+}
+
+void TMainForm::RefreshPlanDisplay() {
     UpdatePlanColor();
-    MainForm->PlanTimePanel1->SetCaption(PlanHourAmPm + ":" + PlanMinute);
-    MainForm->PlanTimePanel2->SetCaption(PlanHour + ":" + PlanMinute);
+    PlanTimePanel1->SetCaption(PlanHourAmPm + ":" + PlanMinute);
+    PlanTimePanel2->SetCaption(PlanTime());
 }
 
-// Any click on a row may be undone by Clear; Start needs the whole plan. Neither is disabled here.
-void EnablePlanButtons() {
-    MainForm->ClearSpeedButton->setEnabled(true);
+// Neither button is disabled here.
+void TMainForm::EnablePlanButtons() {
+    ClearSpeedButton->setEnabled(true);
     if (PlanComplete())
-        MainForm->StartSpeedButton->setEnabled(true);
+        StartSpeedButton->setEnabled(true);
 }
 
-}  // namespace
+QString TMainForm::MinimisedCaption() const {
+    return Find<TLabel>(kPurposeLabels.Name(PlanDoing))->Caption() + PlanTime();
+}
 
 void TMainForm::SpeedButton1Click() {
-    for (int n = 1; n <= 24; ++n) {
-        TSpeedButton* button = RowButton("SpeedButton", n);
+    for (int n = 1; n <= kHourButtons.count; ++n) {
+        TSpeedButton* button = RowButton(kHourButtons, n);
         button->SetFontColor(clBlack);
         if (button->Down()) {
             if (n <= 12) {
@@ -49,8 +65,8 @@ void TMainForm::SpeedButton1Click() {
 }
 
 void TMainForm::SpeedButtonM1Click() {
-    for (int n = 1; n <= 12; ++n) {
-        TSpeedButton* button = RowButton("SpeedButtonM", n);
+    for (int n = 1; n <= kMinuteButtons.count; ++n) {
+        TSpeedButton* button = RowButton(kMinuteButtons, n);
         button->SetFontColor(clBlack);
         if (button->Down()) {
             PlanMinute = Format("%2.2d", 5 * n - 5);
@@ -62,8 +78,8 @@ void TMainForm::SpeedButtonM1Click() {
 }
 
 void TMainForm::SpeedButtonD1Click() {
-    for (int n = 1; n <= 8; ++n) {
-        if (RowButton("SpeedButtonD", n)->Down()) {
+    for (int n = 1; n <= kPurposeButtons.count; ++n) {
+        if (RowButton(kPurposeButtons, n)->Down()) {
             PlanDoing = QString::number(n);
             break;
         }
@@ -72,8 +88,7 @@ void TMainForm::SpeedButtonD1Click() {
 }
 
 void TMainForm::StartSpeedButtonClick() {
-    const QString purpose = Find<TLabel>("LabelD" + PlanDoing)->Caption();
-    SetCaption(purpose + PlanHour + ":" + PlanMinute);
+    SetCaption(MinimisedCaption());
     SetWindowState(wsMinimized);
     Armed = true;
 }
@@ -86,25 +101,13 @@ void TMainForm::ClearSpeedButtonClick() {
     PlanTimePanel1->SetCaption("");
     PlanTimePanel2->SetCaption("");
     MediaPlayer1->Close();
-    for (int n = 1; n <= 24; ++n) {
-        RowButton("SpeedButton", n)->SetDown(false);
-        RowButton("SpeedButton", n)->SetFontColor(clBlack);
+    for (const NumberedRow& row : {kHourButtons, kMinuteButtons}) {
+        for (int n = 1; n <= row.count; ++n) {
+            RowButton(row, n)->SetDown(false);
+            RowButton(row, n)->SetFontColor(clBlack);
+        }
     }
-    for (int n = 1; n <= 12; ++n) {
-        RowButton("SpeedButtonM", n)->SetDown(false);
-        RowButton("SpeedButtonM", n)->SetFontColor(clBlack);
-    }
-    for (int n = 1; n <= 8; ++n)
-        RowButton("SpeedButtonD", n)->SetDown(false);
+    for (int n = 1; n <= kPurposeButtons.count; ++n)
+        RowButton(kPurposeButtons, n)->SetDown(false);
     ClearSpeedButton->setEnabled(false);
-}
-
-void UpdatePlanColor() {
-    if (PlanHour == Unset || PlanMinute == Unset)
-        return;
-    const QTime now = Time();
-    const QTime plan = StrToTime(PlanHour + ":" + PlanMinute + ":0");
-    const QColor color = now < plan ? clBlue : clRed;
-    MainForm->PlanTimePanel1->SetFontColor(color);
-    MainForm->PlanTimePanel2->SetFontColor(color);
 }

@@ -3,6 +3,8 @@
 #include "Main.h"
 #include "settings.h"
 
+using namespace vcl;
+
 void TMainForm::SetUpSpeedButtonClick() {
     InitPanel->setVisible(false);
 }

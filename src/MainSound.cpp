@@ -1,58 +1,59 @@
 // The alarm sound: beeps counted by the beep timer, wave and MIDI files through the player.
+#include <exception>
+
 #include "Main.h"
+#include "platform/Log.h"
+#include "platform/SysUtils.h"
 #include "settings.h"
 
+using namespace vcl;
+
 namespace {
-// A file that cannot be played leaves the alarm silent, without a message.
+// A file that cannot be played leaves the alarm silent, without a message; the log says why.
 void Silently(const std::function<void()>& start) noexcept {
     try {
         start();
+    } catch (const std::exception& e) {
+        qCWarning(LogSound, "alarm sound not started: %s", e.what());
     } catch (...) {
+        qCWarning(LogSound, "alarm sound not started: unknown error");
     }
 }
 }  // namespace
 
 void TMainForm::StartAlarmSound() {
-    switch (SoundKind) {
-        case 1:
-            BeepCounter = 0;
-            BeepTimer->SetEnabled(true);
-            // The first beep sounds with the alarm, not a second later; the ticks bring the rest.
-            if (BeepCount >= 1)
-                PlayBeep();
-            break;
-        case 2:
-            Silently([this] {
-                if (!FileExists(WavePath))
-                    return;
-                MediaPlayer1->FileName = WavePath;
-                MediaPlayer1->Open();
-                MediaPlayer1->Play();
-            });
-            break;
-        case 3:
-            Silently([this] {
-                if (!FileExists(MidiPath))
-                    return;
-                MediaPlayer1->FileName = MidiPath;
-                MediaPlayer1->SetNotify(false);
-                MediaPlayer1->Open();
-                MediaPlayer1->SetNotify(true);
-                MediaPlayer1->Play();
-            });
-            break;
-        default:
-            break;
+    if (SoundKind == Beep) {
+        BeepCounter = 0;
+        BeepTimer->SetEnabled(true);
+        // The first beep sounds with the alarm, not a second later; the ticks bring the rest.
+        if (BeepCount >= 1)
+            PlayBeep();
+        return;
     }
+    const QString* file = ChosenSoundFile();
+    if (!file)
+        return;
+    Silently([this, file] {
+        if (!FileExists(*file))
+            return;
+        MediaPlayer1->FileName = *file;
+        // The MIDI branch says outright what the wave branch takes from the player's defaults.
+        const bool midi = SoundKind == Midi;
+        if (midi)
+            MediaPlayer1->SetNotify(false);
+        MediaPlayer1->Open();
+        if (midi)
+            MediaPlayer1->SetNotify(true);
+        MediaPlayer1->Play();
+    });
 }
 
 void TMainForm::PrepareAlarmSound() {
-    if (SoundKind == 1) {
+    if (SoundKind == Beep) {
         PrepareSound();
-    } else if (SoundKind == 2 || SoundKind == 3) {
-        const QString& path = SoundKind == 2 ? WavePath : MidiPath;
-        if (FileExists(path))
-            MediaPlayer1->Prefetch(path);
+    } else if (const QString* file = ChosenSoundFile()) {
+        if (FileExists(*file))
+            MediaPlayer1->Prefetch(*file);
     }
 }
 

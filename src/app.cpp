@@ -5,6 +5,8 @@
 #include "Main.h"
 #include "platform/Look.h"
 
+using vcl::Application;
+
 namespace {
 // Raising, keeping on top and focusing a window are refused to clients on Wayland; XWayland
 // grants them, so start there unless the user chose a platform.

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "platform/Graphics.h"
 
+using namespace vcl;
 using testing::ClickControl;
 using testing::Program;
 

@@ -13,6 +13,8 @@
 #include "platform/SysUtils.h"
 #include "settings.h"
 
+using namespace vcl;
+
 namespace {
 
 // A started program with its settings file, so it opens without the first-run box.
@@ -31,9 +33,9 @@ struct Window {
     void click(const QString& name) const { testing::ClickControl(form(), name); }
     // Hour button h, minute button m, purpose d, then Start.
     void arm(int h, int m, int d) const {
-        click(QString("SpeedButton%1").arg(h));
-        click(QString("SpeedButtonM%1").arg(m));
-        click(QString("SpeedButtonD%1").arg(d));
+        click(kHourButtons.Name(h));
+        click(kMinuteButtons.Name(m));
+        click(kPurposeButtons.Name(d));
         click("StartSpeedButton");
     }
     // One tick of the clock timer at the given time, run as the timer runs it.
@@ -259,7 +261,7 @@ class ClockTest : public QObject {
         const QImage shown = w.form()->DoImage->Picture().toImage();
         for (int n = 1; n <= 8; ++n) {
             const QImage stored =
-                w.form()->Find<TImage>(QString("DoImage%1").arg(n))->Picture().toImage();
+                w.form()->Find<TImage>(kPurposePictures.Name(n))->Picture().toImage();
             QCOMPARE(shown == stored, n == purpose);
         }
         // SoundKind 0: no sound of any kind.

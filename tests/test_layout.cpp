@@ -8,6 +8,7 @@
 #include "platform/Graphics.h"
 #include "settings.h"
 
+using namespace vcl;
 using testing::ClickAt;
 using testing::Program;
 
@@ -110,30 +111,63 @@ class LayoutTest : public QObject {
         row("MoreButton", "vcl::TButton", "AlarmPanel", {352, 180, 121, 31});
         const int doLeft[8] = {408, 431, 455, 478, 502, 525, 549, 572};
         const int purposeLeft[8] = {12, 55, 98, 141, 183, 226, 269, 312};
-        for (int n = 1; n <= 8; ++n) {
-            const QByteArray d = "DoImage" + QByteArray::number(n);
-            QTest::newRow(d) << QString(d) << "vcl::TImage"
-                             << "AlarmPanel" << QRect(doLeft[n - 1], 214, 10, 10);
-            const QByteArray b = "SpeedButtonD" + QByteArray::number(n);
-            QTest::newRow(b) << QString(b) << "vcl::TSpeedButton"
-                             << "GroupBox3" << QRect(purposeLeft[n - 1], 20, 38, 38);
-            const QByteArray l = "LabelD" + QByteArray::number(n);
-            QTest::newRow(l) << QString(l) << "vcl::TLabel"
-                             << "GroupBox3" << QRect(purposeLeft[n - 1], 60, 37, 13);
+        auto numbered = [](const NumberedRow& r, int n, const char* cls, const char* parent,
+                           QRect bounds) {
+            const QString name = r.Name(n);
+            QTest::newRow(qPrintable(name)) << name << QString(cls) << QString(parent) << bounds;
+        };
+        for (int n = 1; n <= kPurposes; ++n) {
+            numbered(kPurposePictures, n, "vcl::TImage", "AlarmPanel",
+                     {doLeft[n - 1], 214, 10, 10});
+            numbered(kPurposeButtons, n, "vcl::TSpeedButton", "GroupBox3",
+                     {purposeLeft[n - 1], 20, 38, 38});
+            numbered(kPurposeLabels, n, "vcl::TLabel", "GroupBox3",
+                     {purposeLeft[n - 1], 60, 37, 13});
         }
-        for (int n = 1; n <= 24; ++n) {
-            const QByteArray b = "SpeedButton" + QByteArray::number(n);
-            QTest::newRow(b) << QString(b) << "vcl::TSpeedButton"
-                             << "GroupBox1" << QRect(8 + 23 * (n - 1), 44, 20, 22);
-            const QByteArray l = "Label" + QByteArray::number(n);
-            QTest::newRow(l) << QString(l) << "vcl::TLabel"
-                             << "GroupBox1" << QRect(8 + 23 * (n - 1), 28, 20, 13);
+        for (int n = 1; n <= kHours; ++n) {
+            numbered(kHourButtons, n, "vcl::TSpeedButton", "GroupBox1",
+                     {8 + 23 * (n - 1), 44, 20, 22});
+            numbered(kHourLabels, n, "vcl::TLabel", "GroupBox1", {8 + 23 * (n - 1), 28, 20, 13});
         }
-        for (int n = 1; n <= 12; ++n) {
-            const QByteArray b = "SpeedButtonM" + QByteArray::number(n);
-            QTest::newRow(b) << QString(b) << "vcl::TSpeedButton"
-                             << "GroupBox2" << QRect(8 + 23 * (n - 1), 18, 20, 22);
+        for (int n = 1; n <= kMinuteSteps; ++n) {
+            numbered(kMinuteButtons, n, "vcl::TSpeedButton", "GroupBox2",
+                     {8 + 23 * (n - 1), 18, 20, 22});
         }
+    }
+    // The numbered rows as the window has them: 1..count built, none past the end (Label25 and
+    // Label26 are the AM and PM labels after the hour labels).
+    void numberedRows_data() {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("expectedPrefix");
+        QTest::addColumn<int>("expectedCount");
+        QTest::addColumn<bool>("nonePast");
+        auto row = [](const char* what, const NumberedRow& r, const char* prefix, int count,
+                      bool nonePast = true) {
+            QTest::newRow(what) << QString(r.prefix) << r.count << QString(prefix) << count
+                                << nonePast;
+        };
+        row("hour buttons", kHourButtons, "SpeedButton", 24);
+        row("hour labels", kHourLabels, "Label", 24, false);
+        row("minute buttons", kMinuteButtons, "SpeedButtonM", 12);
+        row("purpose buttons", kPurposeButtons, "SpeedButtonD", 8);
+        row("purpose labels", kPurposeLabels, "LabelD", 8);
+        row("purpose pictures", kPurposePictures, "DoImage", 8);
+    }
+    void numberedRows() {
+        QFETCH(QString, prefix);
+        QFETCH(int, count);
+        QFETCH(QString, expectedPrefix);
+        QFETCH(int, expectedCount);
+        QFETCH(bool, nonePast);
+        QCOMPARE(prefix, expectedPrefix);
+        QCOMPARE(count, expectedCount);
+        TMainForm* f = program_->form();
+        for (int n = 1; n <= count; ++n)
+            QVERIFY2(f->findChild<QWidget*>(prefix + QString::number(n)), qPrintable(prefix));
+        if (nonePast)
+            QVERIFY(!f->findChild<QWidget*>(prefix + QString::number(count + 1)));
+        QVERIFY(!f->findChild<QWidget*>(prefix + "0"));
     }
     void controls() {
         QFETCH(QString, name);
@@ -282,8 +316,8 @@ class LayoutTest : public QObject {
     }
 
     void hourLabelColours() {
-        for (int n = 1; n <= 24; ++n) {
-            auto* l = program_->form()->Find<vcl::TLabel>(QString("Label%1").arg(n));
+        for (int n = 1; n <= kHourLabels.count; ++n) {
+            auto* l = program_->form()->Find<vcl::TLabel>(kHourLabels.Name(n));
             QCOMPARE(l->Color(), n <= 12 ? vcl::clBlue : vcl::clRose);
         }
     }
@@ -326,11 +360,11 @@ class LayoutTest : public QObject {
         QVERIFY(!f->AlarmPanel->isVisibleTo(f));
         QVERIFY(!f->MediaPlayer1->isVisibleTo(f));
         QVERIFY(f->DoImage->Picture().isNull());
-        for (int n = 1; n <= 8; ++n) {
-            auto* store = f->Find<vcl::TImage>(QString("DoImage%1").arg(n));
+        for (int n = 1; n <= kPurposes; ++n) {
+            auto* store = f->Find<vcl::TImage>(kPurposePictures.Name(n));
             QVERIFY(!store->isVisibleTo(f));
             QCOMPARE(store->Picture().size(), QSize(32, 32));
-            auto* button = f->Find<vcl::TSpeedButton>(QString("SpeedButtonD%1").arg(n));
+            auto* button = f->Find<vcl::TSpeedButton>(kPurposeButtons.Name(n));
             QCOMPARE(button->Glyph().size(), QSize(32, 32));
             QVERIFY(!button->Down());
         }

@@ -9,10 +9,11 @@
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
 
+using namespace vcl;
+
 namespace {
 
-const QList<QPair<QString, int>> kRows = {
-    {"SpeedButton", 24}, {"SpeedButtonM", 12}, {"SpeedButtonD", 8}};
+const NumberedRow kRows[] = {kHourButtons, kMinuteButtons, kPurposeButtons};
 
 // A started program with its settings file, so it opens without the first-run box.
 struct Window {
@@ -32,10 +33,10 @@ struct Window {
     // Every button of the three rows that is down.
     QStringList down() const {
         QStringList names;
-        for (const auto& [prefix, count] : kRows) {
-            for (int n = 1; n <= count; ++n) {
-                if (button(prefix + QString::number(n))->Down())
-                    names << prefix + QString::number(n);
+        for (const NumberedRow& row : kRows) {
+            for (int n = 1; n <= row.count; ++n) {
+                if (button(row.Name(n))->Down())
+                    names << row.Name(n);
             }
         }
         return names;
@@ -43,9 +44,9 @@ struct Window {
     // Every hour and minute button whose caption is blue.
     QStringList blue() const {
         QStringList names;
-        for (int r = 0; r < 2; ++r) {
-            for (int n = 1; n <= kRows[r].second; ++n) {
-                const QString name = kRows[r].first + QString::number(n);
+        for (const NumberedRow& row : {kHourButtons, kMinuteButtons}) {
+            for (int n = 1; n <= row.count; ++n) {
+                const QString name = row.Name(n);
                 if (button(name)->FontColor() == clBlue)
                     names << name;
                 else if (button(name)->FontColor() != clBlack)
@@ -84,9 +85,9 @@ class PlanTest : public QObject {
         QFETCH(QString, hour);
         QFETCH(QString, hourAmPm);
         Window w;
-        const QString name = QString("SpeedButton%1").arg(n);
+        const QString name = kHourButtons.Name(n);
         if (before)
-            w.click(QString("SpeedButton%1").arg(before));
+            w.click(kHourButtons.Name(before));
         w.click(name);
         QCOMPARE(PlanHour, hour);
         QCOMPARE(PlanHourAmPm, hourAmPm);
@@ -110,7 +111,7 @@ class PlanTest : public QObject {
         QFETCH(int, n);
         QFETCH(QString, minute);
         Window w(QTime(23, 59, 59));
-        const QString name = QString("SpeedButtonM%1").arg(n);
+        const QString name = kMinuteButtons.Name(n);
         w.click(name);
         QCOMPARE(PlanMinute, minute);
         QCOMPARE(w.down(), QStringList{name});

@@ -15,6 +15,7 @@
 #include "platform/Controls.h"
 #include "settings.h"
 
+using namespace vcl;
 using namespace testing::sound;
 
 namespace {

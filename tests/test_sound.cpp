@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "settings.h"
 
+using namespace vcl;
 using namespace testing::sound;
 
 class SoundTest : public QObject {

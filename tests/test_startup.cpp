@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "settings.h"
 
+using namespace vcl;
 using testing::Program;
 
 class StartupTest : public QObject {
