@@ -4,6 +4,7 @@
 #include "Info.h"
 #include "Main.h"
 #include "platform/Look.h"
+#include "platform/SysUtils.h"
 
 namespace {
 // Raising, keeping on top and focusing a window are refused to clients on Wayland; XWayland

@@ -186,6 +186,91 @@ class StartupTest : public QObject {
         QVERIFY(!Application->Terminated());
     }
 
+    // What escaped a handler goes to the log with where it came from and why; the box shows the
+    // message alone, as it always did.
+    void handlerErrorIsLogged_data() {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<int>("thrown");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("logged");
+        const QString invalid = "'x' is not a valid integer value";
+        QTest::newRow("program error on a click")
+            << "click" << 0 << invalid << "StartSpeedButton.OnClick: " + invalid;
+        QTest::newRow("library error on a click") << "click" << 1 << "out of memory"
+                                                  << "StartSpeedButton.OnClick: out of memory";
+        QTest::newRow("no std::exception on a click") << "click" << 2 << "Unknown error"
+                                                      << "StartSpeedButton.OnClick: Unknown error";
+        QTest::newRow("program error on close")
+            << "close" << 0 << invalid << "MainForm.OnClose: " + invalid;
+    }
+    void handlerErrorIsLogged() {
+        QFETCH(QString, event);
+        QFETCH(int, thrown);
+        QFETCH(QString, shown);
+        QFETCH(QString, logged);
+        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\n");
+        Program program(dir_->path());
+        program.show();
+        TMainForm* f = program.form();
+        const auto fail = [thrown] {
+            if (thrown == 0)
+                throw vcl::EConvertError("'x' is not a valid integer value");
+            if (thrown == 1)
+                throw std::runtime_error("out of memory");
+            throw 42;
+        };
+        testing::LogCapture log;
+        if (event == "click") {
+            f->StartSpeedButton->setEnabled(true);
+            f->StartSpeedButton->OnClick = fail;
+            testing::ClickControl(f, "StartSpeedButton");
+        } else {
+            f->OnClose = [fail](vcl::TCloseAction& action) {
+                action = vcl::caNone;  // the window stays
+                fail();
+            };
+            f->Close();
+        }
+        QCOMPARE(program.modals().asked.size(), 1);
+        QCOMPARE(program.modals().asked[0].kind, vcl::ModalRequest::Error);
+        QCOMPARE(program.modals().asked[0].text, shown);
+        QCOMPARE(log.lines().size(), 1);
+        QCOMPARE(log.lines()[0].type, QtWarningMsg);
+        QCOMPARE(log.lines()[0].category, QString("zephorin.ui"));
+        QCOMPARE(log.lines()[0].message, logged);
+    }
+
+    // When even the error box fails, both failures are logged and the program goes on.
+    void failingErrorBoxIsLogged() {
+        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\n");
+        Program program(dir_->path());
+        program.show();
+        TMainForm* f = program.form();
+        f->StartSpeedButton->setEnabled(true);
+        int clicks = 0;
+        f->StartSpeedButton->OnClick = [&] {
+            ++clicks;
+            throw vcl::Exception("first");
+        };
+        vcl::SetModalHook([](const vcl::ModalRequest&) -> vcl::ModalAnswer {
+            throw std::runtime_error("no display");
+        });
+        testing::LogCapture log;
+        testing::ClickControl(f, "StartSpeedButton");
+        testing::ClickControl(f, "StartSpeedButton");
+        QCOMPARE(clicks, 2);
+        QStringList lines;
+        for (const auto& line : log.lines()) {
+            QCOMPARE(line.category, QString("zephorin.ui"));
+            lines << QString("%1 %2").arg(line.type == QtCriticalMsg ? "critical" : "other",
+                                          line.message);
+        }
+        const QStringList once = {"other StartSpeedButton.OnClick: first",
+                                  "critical The error box failed (no display) for: first"};
+        QCOMPARE(lines, once + once);
+        QVERIFY(!Application->Terminated());
+    }
+
     // A look-up of a control that does not exist is an error in the error box, not a crash.
     void missingComponentIsAnError() {
         testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\n");

@@ -10,8 +10,8 @@
 #include <QStyleOptionSlider>
 #include <algorithm>
 
-#include "platform/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/Guard.h"
 #include "platform/SysUtils.h"
 
 namespace vcl {
@@ -129,7 +129,7 @@ void TLabel::paintEvent(QPaintEvent*) {
 
 void TLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        Guarded(OnClick);
+        Guarded(OnClick, this, "OnClick");
     }
 }
 
@@ -217,7 +217,7 @@ void TSpeedButton::mouseReleaseEvent(QMouseEvent* event) {
     pressed_ = false;
     update();
     if (isEnabled() && rect().contains(event->position().toPoint()))
-        Guarded([this] { Click(); });
+        Guarded([this] { Click(); }, this, "OnClick");
 }
 
 void TSpeedButton::changeEvent(QEvent* event) {
@@ -286,7 +286,7 @@ TButton::TButton(QWidget* parent, const char* name, const QRect& bounds, const Q
     : QPushButton(caption, parent) {
     PlaceControl(this, name, bounds, true);
     setAutoDefault(true);
-    connect(this, &QPushButton::clicked, this, [this] { Guarded(OnClick); });
+    connect(this, &QPushButton::clicked, this, [this] { Guarded(OnClick, this, "OnClick"); });
 }
 
 void TButton::SetFontColor(const QColor& color) {
@@ -397,7 +397,7 @@ TRadioGroup::TRadioGroup(QWidget* parent, const char* name, const QRect& bounds,
             }
             Check(i);
             index_ = i;
-            Guarded(OnClick);
+            Guarded(OnClick, this, "OnClick");
         });
         buttons_.append(button);
     }
@@ -455,7 +455,7 @@ TScrollBar::TScrollBar(QWidget* parent, const char* name, const QRect& bounds)
     PlaceControl(this, name, bounds, true);
     setFocusPolicy(Qt::StrongFocus);
     setTracking(true);  // the thumb reports while it is dragged
-    connect(this, &QScrollBar::valueChanged, this, [this] { Guarded(OnChange); });
+    connect(this, &QScrollBar::valueChanged, this, [this] { Guarded(OnChange, this, "OnChange"); });
 }
 
 // Drawn the classic way: a checked trough, raised arrow buttons and a raised thumb, so the thumb
@@ -587,7 +587,7 @@ void TImage::paintEvent(QPaintEvent*) {
 
 void TImage::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        Guarded(OnClick);
+        Guarded(OnClick, this, "OnClick");
     }
 }
 
@@ -609,7 +609,7 @@ TTimer::TTimer(QObject* owner, const char* name, int interval, bool enabled) : Q
     setObjectName(name);
     interval_ = interval;
     enabled_ = enabled;
-    connect(&timer_, &QTimer::timeout, this, [this] { Guarded(OnTimer); });
+    connect(&timer_, &QTimer::timeout, this, [this] { Guarded(OnTimer, this, "OnTimer"); });
     Update();
 }
 

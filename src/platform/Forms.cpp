@@ -3,11 +3,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
-#include <cstdio>
 
 #include "platform/Dialogs.h"
 
@@ -25,25 +23,6 @@ void BringForward(QWidget* window) {
 }
 }  // namespace
 TApplication* Application = &theApplication;
-
-void Guarded(const std::function<void()>& handler) noexcept {
-    if (!handler)
-        return;
-    QString message;
-    try {
-        handler();
-        return;
-    } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
-    } catch (...) {
-        message = "Unknown error";
-    }
-    try {
-        Application->ShowException(message);
-    } catch (...) {
-        std::fprintf(stderr, "zephorin: %s\n", message.toUtf8().constData());
-    }
-}
 
 TForm::TForm(const char* name) : QWidget(nullptr, Qt::Window) {
     setObjectName(name);
@@ -182,10 +161,12 @@ void TForm::showEvent(QShowEvent* event) {
 
 void TForm::closeEvent(QCloseEvent* event) {
     TCloseAction action = caHide;
-    Guarded([&] {
-        if (OnClose)
-            OnClose(action);
-    });
+    Guarded(
+        [&] {
+            if (OnClose)
+                OnClose(action);
+        },
+        this, "OnClose");
     if (action == caNone) {
         event->ignore();
         return;
@@ -198,18 +179,11 @@ void TForm::closeEvent(QCloseEvent* event) {
     }
 }
 
-QString TApplication::ExeName() const {
-    if (!exeNameOverride_.isEmpty())
-        return exeNameOverride_;
-    static const QString real = QFileInfo("/proc/self/exe").canonicalFilePath();
-    return real;
-}
-
 void TApplication::Adopt(TForm* form) {
     if (!mainForm_)
         mainForm_ = form;
     // An error in OnCreate skips the rest of it; the start goes on.
-    Guarded(form->OnCreate);
+    Guarded(form->OnCreate, form, "OnCreate");
 }
 
 int TApplication::Run() {
@@ -234,7 +208,7 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::ShowException(const QString& message) {
-    ShowOkBox(ModalRequest::Error, message);
+    ShowErrorBox(message);
 }
 
 void TApplication::Reset() {

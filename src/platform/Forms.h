@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "platform/Guard.h"  // the windows' handlers run through it
 #include "platform/SysUtils.h"
 
 class QEventLoop;
@@ -16,10 +17,6 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TWindowState { wsNormal, wsMinimized };
 enum TFormStyle { fsNormal, fsStayOnTop };
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
-
-// Runs an event handler. An exception that escapes it is shown in the error box and the program
-// goes on: no exception ever crosses Qt's event loop.
-void Guarded(const std::function<void()>& handler) noexcept;
 
 // A top-level window. Its components are its children; FindComponent looks them up by name.
 class TForm : public QWidget {
@@ -77,8 +74,8 @@ class TForm : public QWidget {
 class TApplication {
   public:
     // The real path of the running executable, links resolved (or the one tests set).
-    QString ExeName() const;
-    void SetExeName(const QString& path) { exeNameOverride_ = path; }
+    QString ExeName() const { return vcl::ExeName(); }
+    void SetExeName(const QString& path) { vcl::SetExeName(path); }
 
     // Builds a form, keeps it in `ref`, runs its OnCreate. The first form is the main form.
     template <class T>
@@ -101,7 +98,6 @@ class TApplication {
   private:
     void Adopt(TForm* form);
     TForm* mainForm_ = nullptr;
-    QString exeNameOverride_;
     bool terminated_ = false;
     bool running_ = false;
 };

@@ -104,6 +104,26 @@ void CountTicks(vcl::TTimer* timer, int& ticks) {
     };
 }
 
+namespace {
+LogCapture* activeCapture = nullptr;
+}  // namespace
+
+LogCapture::LogCapture() {
+    Q_ASSERT(!activeCapture);
+    activeCapture = this;
+    previous_ = qInstallMessageHandler(&LogCapture::Handle);
+}
+
+LogCapture::~LogCapture() {
+    qInstallMessageHandler(previous_);
+    activeCapture = nullptr;
+}
+
+void LogCapture::Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (activeCapture)
+        activeCapture->lines_.append({type, QString::fromUtf8(context.category), message});
+}
+
 void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
