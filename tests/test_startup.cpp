@@ -1,5 +1,6 @@
 // Start-up in its two branches: a settings file beside the executable, or the first run.
 #include <QDir>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTest>
 
@@ -24,7 +25,7 @@ class StartupTest : public QObject {
         vcl::ModalRequest seen;
         // Build by hand to look inside the hook while FormCreate waits on the box.
         testing::ResetProgramState();
-        Application->Reset();
+        const vcl::FormsGuard forms;
         Application->SetExeName(dir_->path() + "/zephorin");
         vcl::SetModalHook([&](const vcl::ModalRequest& r) {
             seen = r;
@@ -58,13 +59,37 @@ class StartupTest : public QObject {
         QCOMPARE(BeepCount, std::int16_t(5));
         QCOMPARE(IniFileName, dir_->path() + "/Zephorin.Ini");
         QVERIFY2(QDir(dir_->path()).entryList(QDir::Files).isEmpty(), "start-up wrote a file");
-
-        delete InfoDlg;
-        InfoDlg = nullptr;
-        delete MainForm;
-        MainForm = nullptr;
-        Application->Reset();
         Application->SetExeName({});
+    }
+
+    // The application owns the windows: they go newest first, each reference is cleared, and the
+    // next start begins with a main form of its own.
+    void formsAreFreedNewestFirst() {
+        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\n");
+        Program program(dir_->path());
+        QCOMPARE(Application->MainForm(), static_cast<vcl::TForm*>(MainForm));
+        const QPointer<QWidget> main = MainForm;
+        const QPointer<QWidget> info = InfoDlg;
+        const QPointer<QObject> timer = MainForm->AlarmTimer;
+        QStringList freed;
+        connect(info, &QObject::destroyed,
+                [&] { freed << QString("InfoDlg, main form %1").arg(main ? "there" : "gone"); });
+        connect(main, &QObject::destroyed, [&] {
+            freed << QString("MainForm, about box %1").arg(InfoDlg ? "referenced" : "cleared");
+        });
+        MainForm->Close();
+        QVERIFY(Application->Terminated());
+
+        Application->FreeForms();
+        QCOMPARE(freed, QStringList({"InfoDlg, main form there", "MainForm, about box cleared"}));
+        QVERIFY(!main && !info && !timer);
+        QVERIFY(!MainForm);
+        QVERIFY(!InfoDlg);
+        QVERIFY(!Application->MainForm());
+        QVERIFY(!Application->Terminated());
+
+        Application->CreateForm(InfoDlg);
+        QCOMPARE(Application->MainForm(), static_cast<vcl::TForm*>(InfoDlg));
     }
 
     // The values go into memory and through the controls' setters, which clamp.

@@ -179,17 +179,30 @@ void TForm::closeEvent(QCloseEvent* event) {
     }
 }
 
-void TApplication::Adopt(TForm* form) {
-    if (!mainForm_)
-        mainForm_ = form;
+void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> forget) {
+    TForm* created = form.get();
+    forms_.push_back({std::move(form), std::move(forget)});
     // An error in OnCreate skips the rest of it; the start goes on.
-    Guarded(form->OnCreate, form, "OnCreate");
+    Guarded(created->OnCreate, created, "OnCreate");
+}
+
+void TApplication::FreeForms() {
+    // Newest first: a later form may rely on an earlier one (the main form above all) while it
+    // goes, never the other way round.
+    while (!forms_.empty()) {
+        OwnedForm owned = std::move(forms_.back());
+        forms_.pop_back();
+        owned.form.reset();
+        owned.forget();
+    }
+    terminated_ = false;
 }
 
 int TApplication::Run() {
-    if (!mainForm_ || terminated_)
+    TForm* main = MainForm();
+    if (!main || terminated_)
         return 0;
-    mainForm_->show();
+    main->show();
     running_ = true;
     QApplication::exec();
     running_ = false;
@@ -209,11 +222,6 @@ void TApplication::ProcessMessages() {
 
 void TApplication::ShowException(const QString& message) {
     ShowErrorBox(message);
-}
-
-void TApplication::Reset() {
-    mainForm_ = nullptr;
-    terminated_ = false;
 }
 
 }  // namespace vcl

@@ -14,7 +14,6 @@ namespace testing {
 Program::Program(const QString& exeDir, const QStringList& params, bool createInfo)
     : log_(std::make_shared<ModalLog>()) {
     ResetProgramState();
-    Application->Reset();
     Application->SetExeName(exeDir + "/zephorin");
     vcl::SetParams(params);
     std::weak_ptr<ModalLog> weak = log_;
@@ -38,12 +37,8 @@ Program::Program(const QString& exeDir, const QStringList& params, bool createIn
 }
 
 Program::~Program() {
-    delete InfoDlg;
-    InfoDlg = nullptr;
-    delete MainForm;
-    MainForm = nullptr;
+    Application->FreeForms();
     vcl::SetModalHook({});
-    Application->Reset();
     Application->SetExeName({});
     vcl::SetParams({});
     ResetProgramState();
