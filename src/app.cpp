@@ -3,7 +3,9 @@
 
 #include "Info.h"
 #include "Main.h"
+#include "platform/Forms.h"
 #include "platform/Look.h"
+#include "platform/SysUtils.h"
 
 using vcl::Application;
 
@@ -23,6 +25,7 @@ void PreferX11OnWayland() {
 int main(int argc, char** argv) {
     PreferX11OnWayland();
     QApplication app(argc, argv);
+    const vcl::FormsGuard forms;  // the windows go before the QApplication
     vcl::InitializeLook(app);
     QStringList params = QCoreApplication::arguments();
     params.removeFirst();

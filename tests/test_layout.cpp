@@ -488,6 +488,22 @@ class LayoutTest : public QObject {
         QCOMPARE(f->InitPanel->childAt(100, 30), f->Label42);
     }
 
+    // Whatever order they are made in, controls without a window go under the parent's child
+    // windows, later ones above earlier ones.
+    void windowlessControlsGoUnderChildWindows() {
+        QWidget parent;
+        parent.resize(100, 100);
+        auto* panel = new vcl::TPanel(&parent, "Panel", {0, 0, 50, 50});
+        auto* label = new vcl::TLabel(&parent, "Label", {0, 0, 50, 50});
+        auto* button = new vcl::TButton(&parent, "Button", {40, 40, 50, 50}, "B");
+        auto* speed = new vcl::TSpeedButton(&parent, "Speed", {0, 0, 50, 50});
+        auto* image = new vcl::TImage(&parent, "Image", {40, 40, 50, 50});
+        QCOMPARE(parent.children(), QObjectList({label, speed, image, panel, button}));
+        parent.show();
+        QCOMPARE(parent.childAt(10, 10), panel);
+        QCOMPARE(parent.childAt(80, 80), button);
+    }
+
     void closePathsEndTheProgram_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("quit button") << "CloseSpeedButton";

@@ -1,5 +1,6 @@
 // Start-up in its two branches: a settings file beside the executable, or the first run.
 #include <QDir>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTest>
 
@@ -25,7 +26,7 @@ class StartupTest : public QObject {
         vcl::ModalRequest seen;
         // Build by hand to look inside the hook while FormCreate waits on the box.
         testing::ResetProgramState();
-        Application->Reset();
+        const vcl::FormsGuard forms;
         Application->SetExeName(dir_->path() + "/zephorin");
         vcl::SetModalHook([&](const vcl::ModalRequest& r) {
             seen = r;
@@ -59,13 +60,37 @@ class StartupTest : public QObject {
         QCOMPARE(BeepCount, std::int16_t(5));
         QCOMPARE(IniFileName, dir_->path() + "/Zephorin.Ini");
         QVERIFY2(QDir(dir_->path()).entryList(QDir::Files).isEmpty(), "start-up wrote a file");
-
-        delete InfoDlg;
-        InfoDlg = nullptr;
-        delete MainForm;
-        MainForm = nullptr;
-        Application->Reset();
         Application->SetExeName({});
+    }
+
+    // The application owns the windows: they go newest first, each reference is cleared, and the
+    // next start begins with a main form of its own.
+    void formsAreFreedNewestFirst() {
+        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\n");
+        Program program(dir_->path());
+        QCOMPARE(Application->MainForm(), static_cast<vcl::TForm*>(MainForm));
+        const QPointer<QWidget> main = MainForm;
+        const QPointer<QWidget> info = InfoDlg;
+        const QPointer<QObject> timer = MainForm->AlarmTimer;
+        QStringList freed;
+        connect(info, &QObject::destroyed,
+                [&] { freed << QString("InfoDlg, main form %1").arg(main ? "there" : "gone"); });
+        connect(main, &QObject::destroyed, [&] {
+            freed << QString("MainForm, about box %1").arg(InfoDlg ? "referenced" : "cleared");
+        });
+        MainForm->Close();
+        QVERIFY(Application->Terminated());
+
+        Application->FreeForms();
+        QCOMPARE(freed, QStringList({"InfoDlg, main form there", "MainForm, about box cleared"}));
+        QVERIFY(!main && !info && !timer);
+        QVERIFY(!MainForm);
+        QVERIFY(!InfoDlg);
+        QVERIFY(!Application->MainForm());
+        QVERIFY(!Application->Terminated());
+
+        Application->CreateForm(InfoDlg);
+        QCOMPARE(Application->MainForm(), static_cast<vcl::TForm*>(InfoDlg));
     }
 
     // The values go into memory and through the controls' setters, which clamp.
@@ -184,6 +209,91 @@ class StartupTest : public QObject {
         QCOMPARE(program.modals().asked[0].kind, vcl::ModalRequest::Error);
         QCOMPARE(program.modals().asked[0].text, QString("'x' is not a valid integer value"));
         QCOMPARE(program.modals().asked[0].caption, QString("zephorin"));
+        QVERIFY(!Application->Terminated());
+    }
+
+    // What escaped a handler goes to the log with where it came from and why; the box shows the
+    // message alone, as it always did.
+    void handlerErrorIsLogged_data() {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<int>("thrown");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("logged");
+        const QString invalid = "'x' is not a valid integer value";
+        QTest::newRow("program error on a click")
+            << "click" << 0 << invalid << "StartSpeedButton.OnClick: " + invalid;
+        QTest::newRow("library error on a click") << "click" << 1 << "out of memory"
+                                                  << "StartSpeedButton.OnClick: out of memory";
+        QTest::newRow("no std::exception on a click") << "click" << 2 << "Unknown error"
+                                                      << "StartSpeedButton.OnClick: Unknown error";
+        QTest::newRow("program error on close")
+            << "close" << 0 << invalid << "MainForm.OnClose: " + invalid;
+    }
+    void handlerErrorIsLogged() {
+        QFETCH(QString, event);
+        QFETCH(int, thrown);
+        QFETCH(QString, shown);
+        QFETCH(QString, logged);
+        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\n");
+        Program program(dir_->path());
+        program.show();
+        TMainForm* f = program.form();
+        const auto fail = [thrown] {
+            if (thrown == 0)
+                throw vcl::EConvertError("'x' is not a valid integer value");
+            if (thrown == 1)
+                throw std::runtime_error("out of memory");
+            throw 42;
+        };
+        testing::LogCapture log;
+        if (event == "click") {
+            f->StartSpeedButton->setEnabled(true);
+            f->StartSpeedButton->OnClick = fail;
+            testing::ClickControl(f, "StartSpeedButton");
+        } else {
+            f->OnClose = [fail](vcl::TCloseAction& action) {
+                action = vcl::caNone;  // the window stays
+                fail();
+            };
+            f->Close();
+        }
+        QCOMPARE(program.modals().asked.size(), 1);
+        QCOMPARE(program.modals().asked[0].kind, vcl::ModalRequest::Error);
+        QCOMPARE(program.modals().asked[0].text, shown);
+        QCOMPARE(log.lines().size(), 1);
+        QCOMPARE(log.lines()[0].type, QtWarningMsg);
+        QCOMPARE(log.lines()[0].category, QString("zephorin.ui"));
+        QCOMPARE(log.lines()[0].message, logged);
+    }
+
+    // When even the error box fails, both failures are logged and the program goes on.
+    void failingErrorBoxIsLogged() {
+        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\n");
+        Program program(dir_->path());
+        program.show();
+        TMainForm* f = program.form();
+        f->StartSpeedButton->setEnabled(true);
+        int clicks = 0;
+        f->StartSpeedButton->OnClick = [&] {
+            ++clicks;
+            throw vcl::Exception("first");
+        };
+        vcl::SetModalHook([](const vcl::ModalRequest&) -> vcl::ModalAnswer {
+            throw std::runtime_error("no display");
+        });
+        testing::LogCapture log;
+        testing::ClickControl(f, "StartSpeedButton");
+        testing::ClickControl(f, "StartSpeedButton");
+        QCOMPARE(clicks, 2);
+        QStringList lines;
+        for (const auto& line : log.lines()) {
+            QCOMPARE(line.category, QString("zephorin.ui"));
+            lines << QString("%1 %2").arg(line.type == QtCriticalMsg ? "critical" : "other",
+                                          line.message);
+        }
+        const QStringList once = {"other StartSpeedButton.OnClick: first",
+                                  "critical The error box failed (no display) for: first"};
+        QCOMPARE(lines, once + once);
         QVERIFY(!Application->Terminated());
     }
 

@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "platform/Forms.h"
 #include "platform/SysUtils.h"
 
 namespace vcl {
@@ -140,7 +139,7 @@ ModalAnswer RunModal(const ModalRequest& request) {
 }
 
 QString ApplicationTitle() {
-    return ExtractFileName(Application->ExeName());
+    return ExtractFileName(ExeName());
 }
 
 void ShowOkBox(ModalRequest::Kind kind, const QString& text) {
@@ -155,6 +154,10 @@ void ShowOkBox(ModalRequest::Kind kind, const QString& text) {
 
 void ShowMessage(const QString& text) {
     ShowOkBox(ModalRequest::Message, text);
+}
+
+void ShowErrorBox(const QString& text) {
+    ShowOkBox(ModalRequest::Error, text);
 }
 
 int MessageDlg(const QString& text, TMsgDlgType type, const QList<TMsgDlgBtn>& buttons, int) {

@@ -47,6 +47,9 @@ void ShowOkBox(ModalRequest::Kind kind, const QString& text);
 // A modal box with the text and one OK button.
 void ShowMessage(const QString& text);
 
+// The error box: an error's message and one OK button.
+void ShowErrorBox(const QString& text);
+
 // A modal box captioned by its type, with the buttons; returns mrYes, mrNo or mrCancel/mrOk.
 int MessageDlg(const QString& text, TMsgDlgType type, const QList<TMsgDlgBtn>& buttons,
                int helpContext);

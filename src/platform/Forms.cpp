@@ -3,11 +3,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
-#include <cstdio>
 
 #include "platform/Dialogs.h"
 
@@ -25,25 +23,6 @@ void BringForward(QWidget* window) {
 }
 }  // namespace
 TApplication* Application = &theApplication;
-
-void Guarded(const std::function<void()>& handler) noexcept {
-    if (!handler)
-        return;
-    QString message;
-    try {
-        handler();
-        return;
-    } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
-    } catch (...) {
-        message = "Unknown error";
-    }
-    try {
-        Application->ShowException(message);
-    } catch (...) {
-        std::fprintf(stderr, "zephorin: %s\n", message.toUtf8().constData());
-    }
-}
 
 TForm::TForm(const char* name) : QWidget(nullptr, Qt::Window) {
     setObjectName(name);
@@ -182,10 +161,12 @@ void TForm::showEvent(QShowEvent* event) {
 
 void TForm::closeEvent(QCloseEvent* event) {
     TCloseAction action = caHide;
-    Guarded([&] {
-        if (OnClose)
-            OnClose(action);
-    });
+    Guarded(
+        [&] {
+            if (OnClose)
+                OnClose(action);
+        },
+        this, "OnClose");
     if (action == caNone) {
         event->ignore();
         return;
@@ -198,24 +179,30 @@ void TForm::closeEvent(QCloseEvent* event) {
     }
 }
 
-QString TApplication::ExeName() const {
-    if (!exeNameOverride_.isEmpty())
-        return exeNameOverride_;
-    static const QString real = QFileInfo("/proc/self/exe").canonicalFilePath();
-    return real;
+void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> forget) {
+    TForm* created = form.get();
+    forms_.push_back({std::move(form), std::move(forget)});
+    // An error in OnCreate skips the rest of it; the start goes on.
+    Guarded(created->OnCreate, created, "OnCreate");
 }
 
-void TApplication::Adopt(TForm* form) {
-    if (!mainForm_)
-        mainForm_ = form;
-    // An error in OnCreate skips the rest of it; the start goes on.
-    Guarded(form->OnCreate);
+void TApplication::FreeForms() {
+    // Newest first: a later form may rely on an earlier one (the main form above all) while it
+    // goes, never the other way round.
+    while (!forms_.empty()) {
+        OwnedForm owned = std::move(forms_.back());
+        forms_.pop_back();
+        owned.form.reset();
+        owned.forget();
+    }
+    terminated_ = false;
 }
 
 int TApplication::Run() {
-    if (!mainForm_ || terminated_)
+    TForm* main = MainForm();
+    if (!main || terminated_)
         return 0;
-    mainForm_->show();
+    main->show();
     running_ = true;
     QApplication::exec();
     running_ = false;
@@ -234,12 +221,7 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::ShowException(const QString& message) {
-    ShowOkBox(ModalRequest::Error, message);
-}
-
-void TApplication::Reset() {
-    mainForm_ = nullptr;
-    terminated_ = false;
+    ShowErrorBox(message);
 }
 
 }  // namespace vcl

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <vector>
 
+#include "platform/Guard.h"  // the windows' handlers run through it
 #include "platform/SysUtils.h"
 
 class QEventLoop;
@@ -16,10 +19,6 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TWindowState { wsNormal, wsMinimized };
 enum TFormStyle { fsNormal, fsStayOnTop };
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
-
-// Runs an event handler. An exception that escapes it is shown in the error box and the program
-// goes on: no exception ever crosses Qt's event loop.
-void Guarded(const std::function<void()>& handler) noexcept;
 
 // A top-level window. Its components are its children; FindComponent looks them up by name.
 class TForm : public QWidget {
@@ -77,16 +76,22 @@ class TForm : public QWidget {
 class TApplication {
   public:
     // The real path of the running executable, links resolved (or the one tests set).
-    QString ExeName() const;
-    void SetExeName(const QString& path) { exeNameOverride_ = path; }
+    QString ExeName() const { return vcl::ExeName(); }
+    void SetExeName(const QString& path) { vcl::SetExeName(path); }
 
-    // Builds a form, keeps it in `ref`, runs its OnCreate. The first form is the main form.
+    // Builds a form, keeps it in `ref`, runs its OnCreate. The first form is the main form. The
+    // application owns the form until FreeForms; `ref` must live as long.
     template <class T>
     void CreateForm(T*& ref) {
-        ref = new T();
-        Adopt(ref);
+        auto form = std::make_unique<T>();
+        ref = form.get();
+        Adopt(std::move(form), [&ref] { ref = nullptr; });
     }
-    TForm* MainForm() const { return mainForm_; }
+    TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().form.get(); }
+    // Frees the forms, newest first, and clears each one's reference. The application then starts
+    // afresh: the next form created is the main form, and it is no longer terminated. Runs while
+    // the QApplication still exists and no modal loop of a form is running.
+    void FreeForms();
     // Shows the main form and runs the message loop until Terminate.
     int Run();
     void Terminate();
@@ -95,17 +100,28 @@ class TApplication {
     void ProcessMessages();
     // Shows an error's message in the error box.
     void ShowException(const QString& message);
-    // Forgets the forms (tests build a fresh set for each case).
-    void Reset();
 
   private:
-    void Adopt(TForm* form);
-    TForm* mainForm_ = nullptr;
-    QString exeNameOverride_;
+    struct OwnedForm {
+        std::unique_ptr<TForm> form;
+        std::function<void()> forget;  // clears the reference CreateForm filled
+    };
+    void Adopt(std::unique_ptr<TForm> form, std::function<void()> forget);
+    std::vector<OwnedForm> forms_;
     bool terminated_ = false;
     bool running_ = false;
 };
 
 extern TApplication* Application;
+
+// Frees the application's forms when it leaves scope. The entry makes one right after the
+// QApplication, so the windows go before the QApplication does, on every way out.
+class FormsGuard {
+  public:
+    FormsGuard() = default;
+    ~FormsGuard() { Application->FreeForms(); }
+    FormsGuard(const FormsGuard&) = delete;
+    FormsGuard& operator=(const FormsGuard&) = delete;
+};
 
 }  // namespace vcl

@@ -8,13 +8,6 @@
 
 namespace vcl {
 
-namespace {
-QStringList& Params() {
-    static QStringList params;
-    return params;
-}
-}  // namespace
-
 void InitializeLook(QApplication& app) {
     InstallFontSubstitutions();
     app.setStyle(QStyleFactory::create("Fusion"));
@@ -39,14 +32,6 @@ void InitializeLook(QApplication& app) {
     p.setColor(QPalette::Disabled, QPalette::Text, clBtnShadow);
     app.setPalette(p);
     app.setFont(MakeFont("MS Sans Serif", 13));
-}
-
-void SetParams(const QStringList& params) {
-    Params() = params;
-}
-
-QString ParamStr(int n) {
-    return Params().value(n - 1);
 }
 
 }  // namespace vcl

@@ -115,4 +115,35 @@ bool FileExists(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
+namespace {
+QStringList& Params() {
+    static QStringList params;
+    return params;
+}
+
+QString& ExeNameOverride() {
+    static QString path;
+    return path;
+}
+}  // namespace
+
+void SetParams(const QStringList& params) {
+    Params() = params;
+}
+
+QString ParamStr(int n) {
+    return Params().value(n - 1);
+}
+
+QString ExeName() {
+    if (!ExeNameOverride().isEmpty())
+        return ExeNameOverride();
+    static const QString real = QFileInfo("/proc/self/exe").canonicalFilePath();
+    return real;
+}
+
+void SetExeName(const QString& path) {
+    ExeNameOverride() = path;
+}
+
 }  // namespace vcl

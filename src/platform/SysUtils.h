@@ -1,7 +1,9 @@
-// Run-time routines: errors, the time of day, number and time texts, file names.
+// Run-time routines: errors, the time of day, number and time texts, file names, the command
+// line and the executable.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <functional>
 #include <stdexcept>
@@ -53,5 +55,15 @@ QString ExtractFilePath(const QString& path);
 QString ExtractFileName(const QString& path);
 // True when a regular file (after following links) exists at the path.
 bool FileExists(const QString& path);
+
+// The command-line arguments after the program name, as the program received them.
+void SetParams(const QStringList& params);
+// Argument n, counted from 1; empty when there is none.
+QString ParamStr(int n);
+
+// The real path of the running executable, links resolved, or the one set below.
+QString ExeName();
+// Puts the executable elsewhere (tests place it in a temporary folder); empty: the real one.
+void SetExeName(const QString& path);
 
 }  // namespace vcl

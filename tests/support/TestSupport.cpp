@@ -16,7 +16,6 @@ namespace testing {
 Program::Program(const QString& exeDir, const QStringList& params, bool createInfo)
     : log_(std::make_shared<ModalLog>()) {
     ResetProgramState();
-    Application->Reset();
     Application->SetExeName(exeDir + "/zephorin");
     vcl::SetParams(params);
     std::weak_ptr<ModalLog> weak = log_;
@@ -40,12 +39,8 @@ Program::Program(const QString& exeDir, const QStringList& params, bool createIn
 }
 
 Program::~Program() {
-    delete InfoDlg;
-    InfoDlg = nullptr;
-    delete MainForm;
-    MainForm = nullptr;
+    Application->FreeForms();
     vcl::SetModalHook({});
-    Application->Reset();
     Application->SetExeName({});
     vcl::SetParams({});
     ResetProgramState();
@@ -100,6 +95,26 @@ void CountTicks(vcl::TTimer* timer, int& ticks) {
         if (handler)
             handler();
     };
+}
+
+namespace {
+LogCapture* activeCapture = nullptr;
+}  // namespace
+
+LogCapture::LogCapture() {
+    Q_ASSERT(!activeCapture);
+    activeCapture = this;
+    previous_ = qInstallMessageHandler(&LogCapture::Handle);
+}
+
+LogCapture::~LogCapture() {
+    qInstallMessageHandler(previous_);
+    activeCapture = nullptr;
+}
+
+void LogCapture::Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (activeCapture)
+        activeCapture->lines_.append({type, QString::fromUtf8(context.category), message});
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes) {

@@ -72,6 +72,26 @@ void ClickControl(QWidget* window, const QString& name);
 // Counts the ticks of a timer from now on, its own handler still running at each.
 void CountTicks(vcl::TTimer* timer, int& ticks);
 
+// What the program writes to the log while one lives; nothing reaches the test's output.
+class LogCapture {
+  public:
+    struct Line {
+        QtMsgType type;
+        QString category;
+        QString message;
+    };
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    const QList<Line>& lines() const { return lines_; }
+
+  private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message);
+    QList<Line> lines_;
+    QtMessageHandler previous_ = nullptr;
+};
+
 // Writes bytes to a file, replacing it.
 void WriteFile(const QString& path, const QByteArray& bytes);
 QByteArray ReadFile(const QString& path);

@@ -1,0 +1,55 @@
+#include "platform/Painters.h"
+
+#include <QGroupBox>
+#include <QPainter>
+
+#include "platform/Graphics.h"
+
+namespace vcl {
+
+void DrawEdge(QPainter& p, QRect r, bool raised, int width) {
+    const QColor light = raised ? clBtnHighlight : clBtnShadow;
+    const QColor dark = raised ? clBtnShadow : clBtnHighlight;
+    for (int i = 0; i < width; ++i) {
+        p.setPen(light);
+        p.drawLine(r.left(), r.top(), r.right() - 1, r.top());
+        p.drawLine(r.left(), r.top(), r.left(), r.bottom() - 1);
+        p.setPen(dark);
+        p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+        r.adjust(1, 1, -1, -1);
+    }
+}
+
+void DrawText3D(QPainter& p, const QRect& r, int flags, const QString& text, bool enabled,
+                const QColor& color) {
+    if (enabled) {
+        p.setPen(color);
+        p.drawText(r, flags, text);
+        return;
+    }
+    p.setPen(clBtnHighlight);
+    p.drawText(r.translated(1, 1), flags, text);
+    p.setPen(clBtnShadow);
+    p.drawText(r, flags, text);
+}
+
+void DrawGroupFrame(QGroupBox* box) {
+    QPainter p(box);
+    p.setFont(box->font());
+    const QFontMetrics fm(box->font());
+    const int top = fm.height() / 2;
+    const QRect frame = box->rect().adjusted(0, top, -1, -1);
+    p.setPen(clBtnShadow);
+    p.drawRect(frame.adjusted(0, 0, -1, -1));
+    p.setPen(clBtnHighlight);
+    p.drawRect(frame.adjusted(1, 1, 0, 0));
+    if (box->title().isEmpty())
+        return;
+    const QRect text(8, 0, fm.horizontalAdvance(box->title()), fm.height());
+    p.fillRect(text, box->palette().color(QPalette::Window));
+    p.setPen(box->isEnabled() ? clBlack : clBtnShadow);
+    p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, box->title());
+}
+
+}  // namespace vcl

@@ -1,0 +1,23 @@
+// The classic painters the controls draw with: 3D edges, engraved text, etched frames.
+#pragma once
+
+class QColor;
+class QGroupBox;
+class QPainter;
+class QRect;
+class QString;
+
+namespace vcl {
+
+// The classic 3D edge, `width` lines deep: light above and left when raised, dark there when
+// lowered.
+void DrawEdge(QPainter& p, QRect r, bool raised, int width = 1);
+
+// Text in `color`; disabled text engraved instead: white below right, grey on top.
+void DrawText3D(QPainter& p, const QRect& r, int flags, const QString& text, bool enabled,
+                const QColor& color);
+
+// An etched frame whose top line runs through the middle of the caption, as the system draws it.
+void DrawGroupFrame(QGroupBox* box);
+
+}  // namespace vcl
