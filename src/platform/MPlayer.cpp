@@ -8,6 +8,7 @@
 
 #include "platform/Forms.h"
 #include "platform/SoundSystem.h"
+#include "platform/WaveHeader.h"
 
 namespace vcl {
 
@@ -56,35 +57,6 @@ void TMediaPlayer::Settle() noexcept {
         Qt::QueuedConnection);
 }
 
-namespace {
-// SDL divides by a wave file's channel count (and block size) before it checks them, so a
-// header that claims none crashes the program. Such a file is refused here; anything that is no
-// wave file, or whose format chunk is not near the start, is left to the mixer.
-bool WaveHeaderIsSane(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray head = file.read(64 * 1024);
-    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
-        return true;
-    auto u16 = [&](qsizetype at) {
-        return quint16(quint8(head[at])) | quint16(quint8(head[at + 1])) << 8;
-    };
-    auto u32 = [&](qsizetype at) { return quint32(u16(at)) | quint32(u16(at + 2)) << 16; };
-    for (qsizetype at = 12; at + 8 <= head.size();) {
-        const quint32 size = u32(at + 4);
-        if (head.mid(at, 4) == "fmt ") {
-            if (at + 8 + 16 > head.size() || size < 16)
-                return false;
-            const qsizetype f = at + 8;
-            return u16(f + 2) != 0 && u32(f + 4) != 0 && u16(f + 12) != 0 && u16(f + 14) != 0;
-        }
-        at += 8 + qsizetype(size) + (size & 1);
-    }
-    return true;
-}
-}  // namespace
-
 std::optional<TMediaPlayer::FileStamp> TMediaPlayer::StampOf(const QString& fileName) {
     struct stat st {};
     if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
@@ -97,8 +69,12 @@ std::optional<TMediaPlayer::FileStamp> TMediaPlayer::StampOf(const QString& file
 TMediaPlayer::Music TMediaPlayer::Load(const QString& fileName) {
     if (!audio::Ready())
         throw EMCIDeviceError(audio::Error());
-    if (!WaveHeaderIsSane(fileName))
-        throw EMCIDeviceError("the wave file's format chunk claims no channels or no samples");
+    if (QFile file(fileName); file.open(QIODevice::ReadOnly)) {
+        const audio::WaveHeaderFault fault =
+            audio::CheckWaveHeader(file.read(audio::kWaveHeadBytes));
+        if (fault != audio::WaveHeaderFault::None)
+            throw EMCIDeviceError(audio::WaveHeaderFaultText(fault));
+    }
     // Opened as a stream, the mixer looks at the content; by name it would trust the extension.
     const audio::Sdl& sdl = *audio::Api();
     SDL_RWops* stream = sdl.SDL_RWFromFile(QFile::encodeName(fileName).constData(), "rb");
