@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
-# Builds the settings fuzzer with clang and runs it over the committed corpus.
-#   fuzz/run.sh [seconds]        fuzz for that long (default 60); new inputs go to a scratch folder
-#   fuzz/run.sh --merge          fold the scratch findings and the fixtures into fuzz/corpus, minimised
+# Builds the fuzzers with clang and runs each over its committed corpus: the settings fuzzer
+# (fuzz/corpus) for three quarters of the time, the wave header fuzzer (fuzz/corpus-wave) for
+# the rest.
+#   fuzz/run.sh [seconds]        fuzz for that long in all (default 60); new inputs go to scratch
+#                                folders
+#   fuzz/run.sh --merge          fold the scratch findings (and, for the settings, the fixtures)
+#                                into the corpora, minimised
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${FUZZ_BUILD_DIR:-$here/../build-fuzz}"
 cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "${JOBS:-4}" >/dev/null
-fuzzer="$build/settings_fuzzer"
 scratch="$build/found"
-mkdir -p "$scratch"
+wave_scratch="$build/found-wave"
+mkdir -p "$scratch" "$wave_scratch"
 cd "$build"  # crash-* files land here, not in the source tree
+
+# merge FUZZER CORPUS INPUT...: CORPUS becomes the minimised union of itself and the inputs.
+merge() {
+    local fuzzer="$1" corpus="$2"
+    shift 2
+    local next="$build/corpus.next"
+    rm -rf "$next" && mkdir -p "$next"
+    "$build/$fuzzer" -merge=1 "$next" "$corpus" "$@" 2>&1 | tail -n 3
+    rm -rf "$corpus" && mv "$next" "$corpus"
+    echo "$(basename "$corpus"): $(ls "$corpus" | wc -l) files, $(du -sk "$corpus" | cut -f1) KiB"
+}
 
 if [ "${1:-}" = "--merge" ]; then
     seeds="$build/seeds"
@@ -20,17 +35,18 @@ if [ "${1:-}" = "--merge" ]; then
         { printf '/snd/wake.wav\\;/snd/tune.mid\\;'; cat "$f"; printf '\x02\x00\x0a\x00\x03\x00'; } \
             >"$seeds/$(basename "$f")"
     done
-    next="$build/corpus.next"
-    rm -rf "$next" && mkdir -p "$next"
-    "$fuzzer" -merge=1 "$next" "$here/corpus" "$scratch" "$seeds" 2>&1 | tail -n 3
-    rm -rf "$here/corpus" && mv "$next" "$here/corpus"
-    echo "corpus: $(ls "$here/corpus" | wc -l) files, $(du -sk "$here/corpus" | cut -f1) KiB"
+    merge settings_fuzzer "$here/corpus" "$scratch" "$seeds"
+    merge wave_header_fuzzer "$here/corpus-wave" "$wave_scratch"
     exit 0
 fi
 
 seconds="${1:-60}"
+settings_seconds=$((seconds * 3 / 4))
+wave_seconds=$((seconds - settings_seconds))
 # Memory-backed scratch files where there are some: every run saves the file five times.
 [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
-    "$fuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
-    "$scratch" "$here/corpus"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+"$build/settings_fuzzer" -max_total_time="$settings_seconds" -max_len=4096 -timeout=10 \
+    -print_final_stats=1 "$scratch" "$here/corpus"
+"$build/wave_header_fuzzer" -max_total_time="$wave_seconds" -max_len=1024 -timeout=10 \
+    -print_final_stats=1 "$wave_scratch" "$here/corpus-wave"

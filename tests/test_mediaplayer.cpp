@@ -1,6 +1,7 @@
 // The media player over the real mixer, heard through SDL's disk driver.
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QtEndian>
 #include <memory>
 
 #include "SoundFixtures.h"
@@ -34,6 +35,33 @@ struct Rig {
                 player->Close();
         };
     }
+};
+
+// The warnings of the sound category while it lives; every message still goes on to the test's
+// own output.
+class SoundLog {
+  public:
+    SoundLog() {
+        active_ = this;
+        previous_ = qInstallMessageHandler(&Handle);
+    }
+    ~SoundLog() {
+        qInstallMessageHandler(previous_);
+        active_ = nullptr;
+    }
+    SoundLog(const SoundLog&) = delete;
+    SoundLog& operator=(const SoundLog&) = delete;
+
+    QStringList warnings;
+
+  private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (active_ && type == QtWarningMsg && qstrcmp(context.category, "zephorin.sound") == 0)
+            active_->warnings.append(text);
+        previous_(type, context, text);
+    }
+    static inline SoundLog* active_ = nullptr;
+    static inline QtMessageHandler previous_ = nullptr;
 };
 }  // namespace
 
@@ -338,6 +366,53 @@ class MediaPlayerTest : public QObject {
         // Loaded again from the file, which has not changed.
         rig.player->Open();
         QVERIFY(rig.player->IsOpen());
+    }
+
+    // The window stays silent about a file that cannot play; the log says which file and why,
+    // for the prefetch that keeps the failure to itself and for the open that raises it.
+    void failuresAreLogged_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("why");  // a part of the reason known beforehand
+        QByteArray noChannels = MarkedWave();
+        qToLittleEndian(quint16(0), noChannels.data() + 22);
+        QTest::newRow("wave without channels") << "mute.wav" << noChannels << "no channels";
+        QTest::newRow("wave cut in its header") << "cut.wav" << MarkedWave().left(30) << "ends";
+        // The mixer's own words, which the exception carries too.
+        QTest::newRow("garbage named .mid") << "garbage.mid" << QByteArray(500, '\x5a') << "";
+        QTest::newRow("text named .wav") << "text.wav" << QByteArray("not a sound\n") << "";
+    }
+    void failuresAreLogged() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, why);
+        const QString path = Fixture(name, bytes);
+        Rig rig;
+        SoundLog log;
+        rig.player->Prefetch(path);
+        QCOMPARE(log.warnings.size(), 1);
+        rig.player->FileName = path;
+        QString reason;
+        try {
+            rig.player->Open();
+        } catch (const vcl::EMCIDeviceError& e) {
+            reason = e.Message();
+        }
+        QVERIFY(!reason.isEmpty());
+        QVERIFY2(reason.contains(why), qPrintable(reason));
+        QCOMPARE(log.warnings.size(), 2);
+        for (const QString& warning : log.warnings)
+            QVERIFY2(warning.contains(path) && warning.contains(reason), qPrintable(warning));
+    }
+
+    // A music let go after the device has shut down, as at the exit, touches nothing of the
+    // unloaded library: this one is released after the application and its device are gone.
+    // Made after the device, it goes before the device's own holder.
+    void musicOutlivesDevice() {
+        QVERIFY(vcl::audio::Ready());
+        QString error;
+        static vcl::audio::Music kept = vcl::audio::LoadMusic(Fixture("kept.mid", Melody()), error);
+        QVERIFY2(kept, qPrintable(error));
     }
 
     // A failed open first closes what was held, and then holds nothing.

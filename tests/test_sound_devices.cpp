@@ -106,6 +106,8 @@ class SoundDevicesTest : public QObject {
                  output.constData());
         QVERIFY2(output.contains(" 0 failed"), output.constData());
         QVERIFY2(output.contains("PASS   : SoundDevicesTest::ringing(midi)"), output.constData());
+        // Silent on the window, but the log says why.
+        QVERIFY2(output.contains("no sound: "), output.constData());
     }
 };
 

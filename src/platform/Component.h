@@ -14,10 +14,4 @@ using TNotifyEvent = std::function<void()>;
 // order follows from its kind: see TGraphicControl.
 void PlaceControl(QWidget* control, const char* name, const QRect& bounds);
 
-// The same for callers that still say whether the control has a window of its own; its type
-// says that now, so the flag is not read.
-inline void PlaceControl(QWidget* control, const char* name, const QRect& bounds, bool) {
-    PlaceControl(control, name, bounds);
-}
-
 }  // namespace vcl

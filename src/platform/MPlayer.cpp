@@ -7,83 +7,61 @@
 #include <utility>
 
 #include "platform/Forms.h"
-#include "platform/SoundSystem.h"
+#include "platform/Log.h"
+#include "platform/WaveHeader.h"
 
 namespace vcl {
 
-void TMediaPlayer::MusicDeleter::operator()(_Mix_Music* music) const {
-    // After the shutdown the library is unloaded; only the exit is left, so the music stays.
-    if (const audio::Sdl* sdl = audio::Api())
-        sdl->Mix_FreeMusic(music);
-}
-
 TMediaPlayer::TMediaPlayer(QWidget* parent, const char* name, const QRect& bounds)
     : QWidget(parent) {
-    PlaceControl(this, name, bounds, true);
+    PlaceControl(this, name, bounds);
     hide();
 }
 
 TMediaPlayer::~TMediaPlayer() {
-    owed_ = 0;  // no notice to a window that is going away
+    owed_.Drop();  // no notice to a window that is going away
     Close();
 }
 
-void TMediaPlayer::SetNotify(bool notify) {
-    notify_ = notify;
+TMediaPlayer::Notice::Notice(Notice&& other) noexcept
+    : player_(std::exchange(other.player_, nullptr)), request_(other.request_) {}
+
+TMediaPlayer::Notice& TMediaPlayer::Notice::operator=(Notice&& other) noexcept {
+    if (this != &other) {
+        Settle();
+        player_ = std::exchange(other.player_, nullptr);
+        request_ = other.request_;
+    }
+    return *this;
 }
 
-bool TMediaPlayer::TakeNotify(bool byDefault) {
-    const bool notify = notify_.value_or(byDefault);
-    notify_.reset();
-    return notify;
-}
-
-void TMediaPlayer::Owe() {
-    owed_ = ++asked_;
-}
-
-void TMediaPlayer::Settle() noexcept {
-    if (owed_ == 0)
+void TMediaPlayer::Notice::Settle() noexcept {
+    TMediaPlayer* player = std::exchange(player_, nullptr);
+    if (!player)
         return;
-    const std::uint64_t request = owed_;
-    owed_ = 0;
+    // Queued on the player: a player destroyed meanwhile drops it.
     QMetaObject::invokeMethod(
-        this,
-        [this, request] {
-            if (request == asked_)
-                Guarded(OnNotify);
+        player,
+        [player, request = request_] {
+            if (request == player->lastAsked_)
+                Guarded(player->OnNotify);
         },
         Qt::QueuedConnection);
 }
 
-namespace {
-// SDL divides by a wave file's channel count (and block size) before it checks them, so a
-// header that claims none crashes the program. Such a file is refused here; anything that is no
-// wave file, or whose format chunk is not near the start, is left to the mixer.
-bool WaveHeaderIsSane(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray head = file.read(64 * 1024);
-    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
-        return true;
-    auto u16 = [&](qsizetype at) {
-        return quint16(quint8(head[at])) | quint16(quint8(head[at + 1])) << 8;
-    };
-    auto u32 = [&](qsizetype at) { return quint32(u16(at)) | quint32(u16(at + 2)) << 16; };
-    for (qsizetype at = 12; at + 8 <= head.size();) {
-        const quint32 size = u32(at + 4);
-        if (head.mid(at, 4) == "fmt ") {
-            if (at + 8 + 16 > head.size() || size < 16)
-                return false;
-            const qsizetype f = at + 8;
-            return u16(f + 2) != 0 && u32(f + 4) != 0 && u16(f + 12) != 0 && u16(f + 14) != 0;
-        }
-        at += 8 + qsizetype(size) + (size & 1);
-    }
-    return true;
+void TMediaPlayer::SetNotify(bool notify) {
+    choice_ = notify;
 }
-}  // namespace
+
+bool TMediaPlayer::TakeChoice(bool byDefault) {
+    return std::exchange(choice_, std::nullopt).value_or(byDefault);
+}
+
+TMediaPlayer::Notice TMediaPlayer::Ask(bool asked) {
+    if (!asked)
+        return {};
+    return Notice(this, ++lastAsked_);
+}
 
 std::optional<TMediaPlayer::FileStamp> TMediaPlayer::StampOf(const QString& fileName) {
     struct stat st {};
@@ -94,20 +72,21 @@ std::optional<TMediaPlayer::FileStamp> TMediaPlayer::StampOf(const QString& file
                      ns(st.st_mtim), ns(st.st_ctim)};
 }
 
-TMediaPlayer::Music TMediaPlayer::Load(const QString& fileName) {
+audio::Music TMediaPlayer::Load(const QString& fileName) {
     if (!audio::Ready())
-        throw EMCIDeviceError(audio::Error());
-    if (!WaveHeaderIsSane(fileName))
-        throw EMCIDeviceError("the wave file's format chunk claims no channels or no samples");
-    // Opened as a stream, the mixer looks at the content; by name it would trust the extension.
-    const audio::Sdl& sdl = *audio::Api();
-    SDL_RWops* stream = sdl.SDL_RWFromFile(QFile::encodeName(fileName).constData(), "rb");
-    if (!stream)
-        throw EMCIDeviceError(QString::fromUtf8(sdl.SDL_GetError()));
-    Mix_Music* music = sdl.Mix_LoadMUS_RW(stream, 1);
-    if (!music)  // Mix_GetError is SDL_GetError
-        throw EMCIDeviceError(QString::fromUtf8(sdl.SDL_GetError()));
-    return Music(music);
+        throw EMCIDeviceError(audio::Error());  // the device has said why, once
+    QString error;
+    if (QFile file(fileName); file.open(QIODevice::ReadOnly))
+        error =
+            audio::WaveHeaderFaultText(audio::CheckWaveHeader(file.read(audio::kWaveHeadBytes)));
+    audio::Music music;
+    if (error.isEmpty())
+        music = audio::LoadMusic(fileName, error);
+    if (!music) {
+        qCWarning(LogSound).noquote() << QStringLiteral("cannot play %1: %2").arg(fileName, error);
+        throw EMCIDeviceError(error);
+    }
+    return music;
 }
 
 void TMediaPlayer::Prefetch(const QString& fileName) noexcept {
@@ -118,10 +97,13 @@ void TMediaPlayer::Prefetch(const QString& fileName) noexcept {
         ahead_.reset();
         if (!stamp)
             return;
-        ahead_ = Ahead{fileName, *stamp, nullptr};
+        ahead_ = Ahead{fileName, *stamp, {}};
         ahead_->music = Load(fileName);
-    } catch (...) {
-        // Not held; the Open that follows meets the same failure and reports it.
+    } catch (const EMCIDeviceError&) {
+        // Logged by Load, and not held; the Open that follows meets the same failure.
+    } catch (const std::exception& e) {
+        qCWarning(LogSound).noquote() << QStringLiteral("cannot load %1 ahead: %2")
+                                             .arg(fileName, QString::fromUtf8(e.what()));
     }
 }
 
@@ -131,51 +113,38 @@ bool TMediaPlayer::Prefetched(const QString& fileName) const {
 }
 
 void TMediaPlayer::Open() {
-    const bool notify = TakeNotify(false);
+    const bool asked = TakeChoice(false);
     Close();
-    try {
-        // A prefetched copy serves one Open, and only while the file is unchanged.
-        std::optional<Ahead> ahead = std::exchange(ahead_, std::nullopt);
-        if (ahead && ahead->music && ahead->fileName == FileName &&
-            StampOf(FileName) == ahead->stamp)
-            music_ = std::move(ahead->music);
-        else
-            music_ = Load(FileName);
-        atEnd_ = false;
-    } catch (...) {
-        if (notify) {
-            Owe();
-            Settle();
-        }
-        throw;
-    }
-    if (notify) {
-        Owe();
-        Settle();
-    }
+    // Answered as Open returns or throws.
+    Notice notice = Ask(asked);
+    // A prefetched copy serves one Open, and only while the file is unchanged.
+    const bool prefetched = Prefetched(FileName);
+    std::optional<Ahead> ahead = std::exchange(ahead_, std::nullopt);
+    music_ = prefetched ? std::move(ahead->music) : Load(FileName);
+    atEnd_ = false;
 }
 
 void TMediaPlayer::Play() {
-    const bool notify = TakeNotify(true);
+    const bool asked = TakeChoice(true);
     if (!music_)
         throw EMCIDeviceError("No sound file is open.");
-    Settle();  // superseded
-    if (notify)
-        Owe();
-    if (Playing())
-        return;  // goes on from where it is
-    if (atEnd_) {
-        Settle();  // nothing left to play
+    owed_.Settle();  // superseded
+    Notice notice = Ask(asked);
+    if (Playing()) {
+        owed_ = std::move(notice);  // goes on from where it is
         return;
     }
+    if (atEnd_)
+        return;  // nothing left to play: answered now
     // The channel runs this only for the playback it is still holding, so it is ours.
     QPointer<TMediaPlayer> self(this);
-    ticket_ = audio::StartMusic(music_.get(), [self] {
+    ticket_ = audio::StartMusic(music_, [self] {
         if (self)
             self->PlaybackEnded();
     });
-    if (ticket_ == 0)
-        Settle();  // refused: the file stays open, the request fails
+    if (ticket_ != 0)
+        owed_ = std::move(notice);
+    // else refused (the mixer says why on the log): the file stays open, the request is answered
 }
 
 void TMediaPlayer::PlaybackEnded() {
@@ -183,7 +152,7 @@ void TMediaPlayer::PlaybackEnded() {
         return;
     ticket_ = 0;
     atEnd_ = true;
-    Settle();
+    owed_.Settle();
 }
 
 void TMediaPlayer::Close() noexcept {
@@ -193,11 +162,11 @@ void TMediaPlayer::Close() noexcept {
     ticket_ = 0;
     music_.reset();
     atEnd_ = false;
-    Settle();  // aborted
+    owed_.Settle();  // aborted
 }
 
 bool TMediaPlayer::IsOpen() const {
-    return music_ != nullptr;
+    return bool(music_);
 }
 
 bool TMediaPlayer::Playing() const {
@@ -210,9 +179,10 @@ void PlayBeep() {
 
 void PrepareSound() noexcept {
     try {
-        audio::Ready();
-    } catch (...) {
-        // The first sound tries again and stays silent.
+        audio::Ready();  // a device that does not open says why on the log
+    } catch (const std::exception& e) {
+        // Out of memory, say: the first sound tries again and stays silent.
+        qCWarning(LogSound) << "cannot prepare the sound device:" << e.what();
     }
 }
 

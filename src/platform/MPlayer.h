@@ -9,9 +9,8 @@
 #include <optional>
 
 #include "platform/Controls.h"
+#include "platform/SoundSystem.h"
 #include "platform/SysUtils.h"
-
-struct _Mix_Music;
 
 namespace vcl {
 
@@ -58,10 +57,24 @@ class TMediaPlayer : public QWidget {
     TNotifyEvent OnNotify;
 
   private:
-    struct MusicDeleter {
-        void operator()(_Mix_Music* music) const;
+    // The notice one request owes: queued once, when it is settled or goes out of scope, and
+    // then run only if no later request has asked for a notice meanwhile. An empty one owes
+    // nothing.
+    class Notice {
+      public:
+        Notice() = default;
+        Notice(TMediaPlayer* player, std::uint64_t request) : player_(player), request_(request) {}
+        Notice(Notice&& other) noexcept;
+        Notice& operator=(Notice&& other) noexcept;
+        ~Notice() { Settle(); }
+        void Settle() noexcept;
+        // Owes nothing any more: for a player that is going away.
+        void Drop() noexcept { player_ = nullptr; }
+
+      private:
+        TMediaPlayer* player_ = nullptr;
+        std::uint64_t request_ = 0;
     };
-    using Music = std::unique_ptr<_Mix_Music, MusicDeleter>;
     // Tells a file apart from a changed or replaced one.
     struct FileStamp {
         std::int64_t device, inode, size, modified, changed;
@@ -69,26 +82,27 @@ class TMediaPlayer : public QWidget {
     };
     static std::optional<FileStamp> StampOf(const QString& fileName);
     // Throws EMCIDeviceError when the file cannot be played.
-    static Music Load(const QString& fileName);
-    bool TakeNotify(bool byDefault);
-    void Owe();
-    // Queues the notice still owed, if any.
-    void Settle() noexcept;
+    static audio::Music Load(const QString& fileName);
+    // Whether the request now made asks for a notice: as SetNotify chose, else `byDefault`.
+    bool TakeChoice(bool byDefault);
+    // The notice of a request that asked for one (`asked`); an empty one when it did not.
+    Notice Ask(bool asked);
     void PlaybackEnded();
 
-    Music music_;
-    // The last prefetch: its file as it was then, and what it loaded (null when that failed).
+    audio::Music music_;
+    std::uint64_t ticket_ = 0;  // the playback on the music channel, 0 when none
+    bool atEnd_ = false;        // played out and not yet closed
+    // The last prefetch: its file as it was then, and what it loaded (empty when that failed).
     struct Ahead {
         QString fileName;
         FileStamp stamp;
-        Music music;
+        audio::Music music;
     };
     std::optional<Ahead> ahead_;
-    std::optional<bool> notify_;
-    std::uint64_t ticket_ = 0;  // the playback on the music channel, 0 when none
-    bool atEnd_ = false;        // played out and not yet closed
-    std::uint64_t asked_ = 0;   // numbers the requests that asked for a notice
-    std::uint64_t owed_ = 0;    // the request whose notice has not been queued yet, 0 when none
+
+    std::optional<bool> choice_;   // SetNotify's choice for the next request
+    std::uint64_t lastAsked_ = 0;  // numbers the requests that asked for a notice
+    Notice owed_;                  // the notice of the playback on the channel, until it ends
 };
 
 // One short beep, mixed on its own channel; silent when there is no sound device.

@@ -1,8 +1,11 @@
 #include "platform/SoundSystem.h"
 
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <dlfcn.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QObject>
 #include <QPointer>
@@ -11,10 +14,43 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <unordered_map>
+
+#include "platform/Log.h"
 
 namespace vcl::audio {
 
 namespace {
+
+// The functions of SDL and SDL_mixer this program calls, looked up when the library is loaded.
+// The headers give types and constants only; every call goes through this table.
+#define ZEPHORIN_SDL_FUNCTIONS(X) \
+    X(SDL_SetHint)                \
+    X(SDL_InitSubSystem)          \
+    X(SDL_QuitSubSystem)          \
+    X(SDL_Quit)                   \
+    X(SDL_GetError)               \
+    X(SDL_RWFromFile)             \
+    X(Mix_OpenAudioDevice)        \
+    X(Mix_QuerySpec)              \
+    X(Mix_SetSoundFonts)          \
+    X(Mix_HookMusicFinished)      \
+    X(Mix_QuickLoad_RAW)          \
+    X(Mix_FreeChunk)              \
+    X(Mix_PlayChannelTimed)       \
+    X(Mix_HaltChannel)            \
+    X(Mix_LoadMUS_RW)             \
+    X(Mix_FreeMusic)              \
+    X(Mix_PlayMusic)              \
+    X(Mix_HaltMusic)              \
+    X(Mix_CloseAudio)             \
+    X(Mix_Quit)
+
+struct Sdl {
+#define ZEPHORIN_SDL_POINTER(name) decltype(&::name) name = nullptr;
+    ZEPHORIN_SDL_FUNCTIONS(ZEPHORIN_SDL_POINTER)
+#undef ZEPHORIN_SDL_POINTER
+};
 
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
@@ -95,6 +131,7 @@ class Device {
     Device() {
         if (!library_.Get()) {
             error_ = library_.Error();
+            qCWarning(LogSound).noquote() << "no sound: the sound library did not load:" << error_;
             return;
         }
         const Sdl& sdl = *library_.Get();
@@ -102,12 +139,14 @@ class Device {
         sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
             error_ = QString::fromUtf8(sdl.SDL_GetError());
+            qCWarning(LogSound).noquote() << "no sound: SDL's audio did not start:" << error_;
             return;
         }
         sdlUp_ = true;
         if (sdl.Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kChannels, kBufferFrames, nullptr, 0) <
             0) {
-            error_ = QString::fromUtf8(sdl.SDL_GetError());  // Mix_GetError is SDL_GetError
+            error_ = LastError();  // Mix_GetError is SDL_GetError
+            qCWarning(LogSound).noquote() << "no sound: the sound device did not open:" << error_;
             return;
         }
         mixerUp_ = true;
@@ -118,8 +157,12 @@ class Device {
                     break;
                 }
             }
-            if (!soundFont_.isEmpty())
-                sdl.Mix_SetSoundFonts(soundFont_.toLocal8Bit().constData());
+            if (soundFont_.isEmpty())
+                qCInfo(LogSound) << "no General MIDI soundfont is installed";
+            else if (!sdl.Mix_SetSoundFonts(soundFont_.toLocal8Bit().constData()))
+                qCWarning(LogSound).noquote()
+                    << QStringLiteral("the synthesiser did not take %1: %2")
+                           .arg(soundFont_, LastError());
         } else {
             soundFont_ = qEnvironmentVariable("SDL_SOUNDFONTS");
         }
@@ -139,6 +182,10 @@ class Device {
             relay = nullptr;
             sdl->Mix_HaltChannel(-1);
             sdl->Mix_HaltMusic();
+            // What is still loaded goes with the device; its handles then let go of nothing.
+            for (const auto& [id, music] : musics_)
+                sdl->Mix_FreeMusic(music);
+            musics_.clear();
             sdl->Mix_CloseAudio();
             sdl->Mix_Quit();
         }
@@ -154,17 +201,47 @@ class Device {
     Device& operator=(const Device&) = delete;
 
     bool Ok() const { return mixerUp_; }
-    const Sdl* Api() const { return mixerUp_ ? library_.Get() : nullptr; }
     const QString& Error() const { return error_; }
     const QString& SoundFont() const { return soundFont_; }
 
-    std::uint64_t Start(Mix_Music* music, std::function<void()> ended) {
+    // Only while the mixer is up. Returns the new music's number, or 0 with `error` set.
+    std::uint64_t Load(const QString& fileName, QString& error) {
+        // Opened as a stream, the mixer looks at the content; by name it would trust the
+        // extension.
+        SDL_RWops* stream = Lib().SDL_RWFromFile(QFile::encodeName(fileName).constData(), "rb");
+        if (!stream) {
+            error = LastError();
+            return 0;
+        }
+        Mix_Music* music = Lib().Mix_LoadMUS_RW(stream, 1);
+        if (!music) {
+            error = LastError();  // Mix_GetError is SDL_GetError
+            return 0;
+        }
+        const std::uint64_t id = ++lastMusic_;
+        musics_.emplace(id, music);
+        return id;
+    }
+
+    void Free(std::uint64_t id) noexcept {
+        const auto it = musics_.find(id);
+        if (it == musics_.end())
+            return;
+        Lib().Mix_FreeMusic(it->second);
+        musics_.erase(it);
+    }
+
+    std::uint64_t Start(std::uint64_t musicId, std::function<void()> ended) {
+        const auto music = musics_.find(musicId);
+        if (music == musics_.end())
+            return 0;
         Stop(current_);
         Lib().Mix_HaltMusic();  // whatever else held the channel; no callback is ours any more
         const std::uint64_t ticket = ++lastTicket_;
         playingTicket = ticket;
-        if (Lib().Mix_PlayMusic(music, 0) != 0) {
+        if (Lib().Mix_PlayMusic(music->second, 0) != 0) {
             playingTicket = 0;
+            qCWarning(LogSound).noquote() << "the mixer did not start the music:" << LastError();
             return 0;
         }
         current_ = ticket;
@@ -185,13 +262,14 @@ class Device {
     bool Playing(std::uint64_t ticket) const { return ticket != 0 && ticket == current_; }
 
     void Beep() {
-        if (beep_)
-            Lib().Mix_PlayChannelTimed(kBeepChannel, beep_, 0, -1);
+        if (beep_ && Lib().Mix_PlayChannelTimed(kBeepChannel, beep_, 0, -1) < 0)
+            qCWarning(LogSound).noquote() << "the mixer did not play the beep:" << LastError();
     }
 
   private:
     // Only while the mixer is up: everything but the constructor and destructor.
     const Sdl& Lib() const { return *library_.Get(); }
+    QString LastError() const { return QString::fromUtf8(Lib().SDL_GetError()); }
 
     // The mixer's audio thread: nothing but hand the ticket over to the user-interface thread.
     static void MusicFinished();
@@ -211,8 +289,10 @@ class Device {
         Uint16 format = 0;
         int channels = 0;
         if (!Lib().Mix_QuerySpec(&rate, &format, &channels) || format != AUDIO_S16SYS ||
-            channels < 1)
+            channels < 1) {
+            qCWarning(LogSound) << "no beep: the device is not 16-bit, or has no channels";
             return;
+        }
         const int frames = rate * kBeepMs / 1000;
         const int fade = rate * kBeepFadeMs / 1000;
         beepSamples_.resize(frames * channels);
@@ -228,6 +308,8 @@ class Device {
         }
         beep_ = Lib().Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(beepSamples_.data()),
                                         static_cast<Uint32>(beepSamples_.size() * sizeof(Sint16)));
+        if (!beep_)
+            qCWarning(LogSound).noquote() << "no beep: the mixer did not take it:" << LastError();
     }
 
     Library library_;  // first: unloaded only after everything below is gone
@@ -239,24 +321,30 @@ class Device {
     std::uint64_t lastTicket_ = 0;
     std::uint64_t current_ = 0;  // the ticket holding the channel, as the UI thread sees it
     std::function<void()> ended_;
+    std::uint64_t lastMusic_ = 0;
+    std::unordered_map<std::uint64_t, Mix_Music*> musics_;  // everything loaded and not freed
     QVector<Sint16> beepSamples_;
     Mix_Chunk* beep_ = nullptr;
 };
 
-std::unique_ptr<Device>& Instance() {
+std::unique_ptr<Device>& Holder() {
     static std::unique_ptr<Device> device;
     return device;
+}
+
+Device* Instance() {
+    return Holder().get();
 }
 
 bool shutDown = false;
 
 void Shutdown() {
     shutDown = true;
-    Instance().reset();
+    Holder().reset();
 }
 
 Device* Get() {
-    auto& device = Instance();
+    auto& device = Holder();
     if (!device && !shutDown) {
         device = std::make_unique<Device>();
         // Close the device while the application, whose thread receives the ends, still exists.
@@ -274,7 +362,7 @@ void Device::MusicFinished() {
     QMetaObject::invokeMethod(
         target,
         [ticket] {
-            if (Device* d = Instance().get())
+            if (Device* d = Instance())
                 d->Ended(ticket);
         },
         Qt::QueuedConnection);
@@ -282,41 +370,60 @@ void Device::MusicFinished() {
 
 }  // namespace
 
-const Sdl* Api() {
-    Device* device = Instance().get();
-    return device ? device->Api() : nullptr;
-}
-
 bool Ready() {
     Device* device = Get();
     return device && device->Ok();
 }
 
 QString Error() {
-    Device* device = Instance().get();
+    Device* device = Instance();
     if (!device)
         return shutDown ? QStringLiteral("the sound system is shut down") : QString();
     return device->Error();
 }
 
 QString SoundFont() {
-    Device* device = Instance().get();
+    Device* device = Instance();
     return device ? device->SoundFont() : QString();
 }
 
-std::uint64_t StartMusic(_Mix_Music* music, std::function<void()> ended) {
+Music& Music::operator=(Music&& other) noexcept {
+    if (this != &other) {
+        reset();
+        id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+}
+
+void Music::reset() noexcept {
+    if (id_ == 0)
+        return;
+    if (Device* device = Instance(); device && device->Ok())
+        device->Free(id_);
+    id_ = 0;
+}
+
+Music LoadMusic(const QString& fileName, QString& error) {
+    if (!Ready()) {
+        error = Error();
+        return {};
+    }
+    return Music(Get()->Load(fileName, error));
+}
+
+std::uint64_t StartMusic(const Music& music, std::function<void()> ended) {
     if (!music || !Ready())
         return 0;
-    return Get()->Start(music, std::move(ended));
+    return Get()->Start(music.id_, std::move(ended));
 }
 
 void StopMusic(std::uint64_t ticket) noexcept {
-    if (Device* device = Instance().get(); device && device->Ok())
+    if (Device* device = Instance(); device && device->Ok())
         device->Stop(ticket);
 }
 
 bool MusicPlaying(std::uint64_t ticket) {
-    Device* device = Instance().get();
+    Device* device = Instance();
     return device && device->Playing(ticket);
 }
 

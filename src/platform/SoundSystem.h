@@ -1,52 +1,17 @@
 // The process's one audio device: opened at the first sound, shut down once at exit. It owns the
-// mixer's music channel (one music at a time) and the channel of the beep.
+// mixer's music channel (one music at a time), the channel of the beep and every music it
+// loaded.
 //
 // SDL_mixer (and SDL through it) is loaded only then: a program that never sounds does not pay
-// for its start-up and memory. The headers give types and constants only; every call goes
-// through the table below.
+// for its start-up and memory. Nothing of SDL is seen outside this unit.
 #pragma once
-
-#include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace vcl::audio {
-
-// The functions of SDL and SDL_mixer this program calls, looked up when the library is loaded.
-#define ZEPHORIN_SDL_FUNCTIONS(X) \
-    X(SDL_SetHint)                \
-    X(SDL_InitSubSystem)          \
-    X(SDL_QuitSubSystem)          \
-    X(SDL_Quit)                   \
-    X(SDL_GetError)               \
-    X(SDL_RWFromFile)             \
-    X(Mix_OpenAudioDevice)        \
-    X(Mix_QuerySpec)              \
-    X(Mix_SetSoundFonts)          \
-    X(Mix_HookMusicFinished)      \
-    X(Mix_QuickLoad_RAW)          \
-    X(Mix_FreeChunk)              \
-    X(Mix_PlayChannelTimed)       \
-    X(Mix_HaltChannel)            \
-    X(Mix_LoadMUS_RW)             \
-    X(Mix_FreeMusic)              \
-    X(Mix_PlayMusic)              \
-    X(Mix_HaltMusic)              \
-    X(Mix_CloseAudio)             \
-    X(Mix_Quit)
-
-struct Sdl {
-#define ZEPHORIN_SDL_POINTER(name) decltype(&::name) name = nullptr;
-    ZEPHORIN_SDL_FUNCTIONS(ZEPHORIN_SDL_POINTER)
-#undef ZEPHORIN_SDL_POINTER
-};
-
-// The loaded functions while the device is open; null before, after the shutdown, or when the
-// library or one of its functions is missing (then the device counts as failed).
-const Sdl* Api();
 
 // Opens the device on the first call. A failure is final: every later call answers false.
 bool Ready();
@@ -56,10 +21,34 @@ QString Error();
 // The General MIDI soundfont given to the synthesiser; empty when none is installed.
 QString SoundFont();
 
+// A music the device loaded and owns. The handle frees it when it goes; the device's shutdown
+// frees whatever is left, after which letting a handle go does nothing.
+class Music {
+  public:
+    Music() noexcept = default;
+    ~Music() { reset(); }
+    Music(Music&& other) noexcept : id_(std::exchange(other.id_, 0)) {}
+    Music& operator=(Music&& other) noexcept;
+
+    explicit operator bool() const noexcept { return id_ != 0; }
+    void reset() noexcept;
+
+  private:
+    friend Music LoadMusic(const QString& fileName, QString& error);
+    friend std::uint64_t StartMusic(const Music& music, std::function<void()> ended);
+    explicit Music(std::uint64_t id) noexcept : id_(id) {}
+
+    std::uint64_t id_ = 0;  // the device's number for it; 0 when empty
+};
+
+// Loads a sound file, its decoder chosen from the content rather than the name. Opens the device.
+// An empty handle when that fails; `error` then says why.
+Music LoadMusic(const QString& fileName, QString& error);
+
 // Starts `music` once from its start on the music channel, replacing what played there.
 // `ended` runs later on the user-interface thread when the music plays out; never when it is
 // stopped or replaced. Returns the ticket of this playback, or 0 when the mixer refused it.
-std::uint64_t StartMusic(_Mix_Music* music, std::function<void()> ended);
+std::uint64_t StartMusic(const Music& music, std::function<void()> ended);
 // Halts the playback of `ticket` if it still holds the channel; its `ended` never runs.
 void StopMusic(std::uint64_t ticket) noexcept;
 // True while the playback of `ticket` holds the channel and has not ended.
