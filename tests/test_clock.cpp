@@ -423,6 +423,43 @@ class ClockTest : public QObject {
         QCOMPARE(w.program->modals().asked.size(), 0);
     }
 
+    // The portrait is read again at every ringing: a file changed during the snooze shows at the
+    // second; one that is gone or no bitmap leaves the first ringing's picture.
+    void portraitAtSecondRinging_data() {
+        QTest::addColumn<QString>("change");  // "bitmap", "broken" or "removed"
+        QTest::addColumn<bool>("shown");      // the second picture shows
+        QTest::newRow("another bitmap") << "bitmap" << true;
+        QTest::newRow("no bitmap any more") << "broken" << false;
+        QTest::newRow("removed") << "removed" << false;
+    }
+    void portraitAtSecondRinging() {
+        QFETCH(QString, change);
+        QFETCH(bool, shown);
+        const QImage first = Solid(30, 40, QColor(10, 200, 30));
+        const QImage second = Solid(36, 28, QColor(220, 20, 60));
+        Window w(QTime(7, 0), {"face.bmp"});
+        const QString path = w.dir.path() + "/face.bmp";
+        QVERIFY(first.save(path, "BMP"));
+        w.arm(8, 7, 2);
+        w.tick(QTime(7, 30));
+        QCOMPARE(w.form()->FaceImage->Picture().toImage().pixelColor(15, 20),
+                 first.pixelColor(0, 0));
+        w.click("MoreButton");
+        if (change == "bitmap")
+            QVERIFY(second.save(path, "BMP"));
+        else if (change == "broken")
+            testing::WriteFile(path, QByteArray("BM") + QByteArray(60, '\x7f'));
+        else
+            QVERIFY(QFile::remove(path));
+        w.tick(QTime(7, 33));
+        VerifyBroughtForward(w.form());
+        const QImage after = w.form()->FaceImage->Picture().toImage();
+        const QImage& expected = shown ? second : first;
+        QCOMPARE(after.size(), expected.size());
+        QCOMPARE(after.pixelColor(10, 10), expected.pixelColor(0, 0));
+        QCOMPARE(w.program->modals().asked.size(), 0);
+    }
+
     // The snooze after the first ringing, then the second ringing at the new time.
     void snooze_data() {
         QTest::addColumn<int>("hour");         // hour button
