@@ -53,6 +53,18 @@ struct Window {
     bool ringing() const { return !form()->AlarmPanel->isHidden(); }
 };
 
+// Puts the default locale back however the case ends, so a failure cannot change the next one.
+class DefaultLocale {
+  public:
+    DefaultLocale() = default;
+    ~DefaultLocale() { QLocale::setDefault(previous_); }
+    DefaultLocale(const DefaultLocale&) = delete;
+    DefaultLocale& operator=(const DefaultLocale&) = delete;
+
+  private:
+    const QLocale previous_;
+};
+
 QTime T(const char* text) {
     return QTime::fromString(text, text[5] == ':' ? "hh:mm:ss" : "hh:mm");
 }
@@ -208,7 +220,7 @@ class ClockTest : public QObject {
     }
     void separatorIgnoresLocale() {
         QFETCH(QString, locale);
-        const QLocale previous;
+        const DefaultLocale restore;
         QLocale::setDefault(QLocale(locale));
         QCOMPARE(FormatDateTime("AM/PM hh:mm", QTime(15, 30)), "PM 15:30");
         QCOMPARE(StrToTime("07:30:0"), QTime(7, 30));
@@ -216,7 +228,6 @@ class ClockTest : public QObject {
         w.arm(8, 7, 2);
         QCOMPARE(w.form()->Caption(), "約束07:30");
         w.tick(QTime(7, 30));
-        QLocale::setDefault(previous);
         QVERIFY(w.ringing());
     }
 
