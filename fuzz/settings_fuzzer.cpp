@@ -1,5 +1,6 @@
 // libFuzzer target: any settings file, saved over with any five values, reads back exactly those
-// values and keeps every line that is not one of the five keys, in order; the integer rules
+// values and is the input with only the lines of the five keys written (each the first of its
+// key in the first ZEPHORIN section, or added) and every other byte as it was; the integer rules
 // agree with a plain reference on every line of the input.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -64,43 +65,104 @@ std::optional<QByteArray> SectionOf(const QByteArray& line) {
     return Trim(t.mid(1, close - 1));
 }
 
-bool IsSettingsKey(const QByteArray& line) {
+// A line with its line end ("" for a last line without one).
+struct RawLine {
+    QByteArray text;
+    QByteArray end;
+};
+
+QList<RawLine> RawLines(const QByteArray& content) {
+    QList<RawLine> lines;
+    qsizetype i = content.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < content.size()) {
+        qsizetype end = i;
+        while (end < content.size() && content[end] != '\r' && content[end] != '\n')
+            ++end;
+        qsizetype next = end;
+        if (next < content.size())
+            next += content[next] == '\r' && next + 1 < content.size() && content[next + 1] == '\n'
+                        ? 2
+                        : 1;
+        lines.append({content.mid(i, end - i), content.mid(end, next - end)});
+        i = next;
+    }
+    return lines;
+}
+
+// The name of a key line: not blank, no comment, no section header, with "=".
+std::optional<QByteArray> KeyOf(const QByteArray& line) {
     const QByteArray t = Trim(line);
     const qsizetype eq = t.indexOf('=');
-    if (t.startsWith(';') || eq < 0)
-        return false;
-    const QByteArray name = Trim(t.left(eq));
-    for (const SettingsKey& key : kSettingsKeys) {
-        if (SameAscii(name, key.name))
-            return true;
-    }
-    return false;
+    if (t.isEmpty() || t.startsWith(';') || SectionOf(line) || eq < 0)
+        return std::nullopt;
+    return Trim(t.left(eq));
 }
 
-// The input's lines a save must keep: all but the five keys inside a ZEPHORIN section.
-QByteArrayList KeptLines(const QByteArray& content) {
-    QByteArrayList kept;
-    bool inSettings = false;
-    for (const QByteArray& line : Lines(content)) {
-        if (const auto section = SectionOf(line))
-            inSettings = SameAscii(*section, "ZEPHORIN");
-        else if (inSettings && IsSettingsKey(line))
+// A value that reading would change (blanks at an end, or a pair of quotes) goes in quotes.
+QByteArray Stored(const QByteArray& value) {
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    auto quote = [](char c) { return c == '"' || c == '\''; };
+    const bool guard = !value.isEmpty() && (blank(value.front()) || blank(value.back()));
+    const bool quoted = value.size() >= 2 && quote(value.front()) && value.back() == value.front();
+    return guard || quoted ? '"' + value + '"' : value;
+}
+
+// What one key's write makes of the lines: the first line of that key in the first ZEPHORIN
+// section rewritten in place (its line end kept), or a line added after the section's last line
+// that is not blank, or the section added at the end. New lines end as the file's first line
+// does (CR LF when none does); nothing else changes.
+void Write(QList<RawLine>& lines, const QByteArray& key, const QByteArray& value) {
+    const QByteArray line = key + '=' + Stored(value);
+    QByteArray eol = "\r\n";
+    for (const RawLine& l : lines) {
+        if (!l.end.isEmpty()) {
+            eol = l.end;
+            break;
+        }
+    }
+    qsizetype header = -1;
+    qsizetype stop = lines.size();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto section = SectionOf(lines[i].text);
+        if (!section)
             continue;
-        kept.append(line);
+        if (header >= 0) {
+            stop = i;
+            break;
+        }
+        if (SameAscii(*section, "ZEPHORIN"))
+            header = i;
     }
-    return kept;
+    if (header < 0) {
+        if (!lines.isEmpty() && lines.back().end.isEmpty())
+            lines.back().end = eol;
+        lines.append({"[ZEPHORIN]", eol});
+        lines.append({line, eol});
+        return;
+    }
+    qsizetype last = header;
+    for (qsizetype i = header + 1; i < stop; ++i) {
+        const auto name = KeyOf(lines[i].text);
+        if (name && SameAscii(*name, key.constData())) {
+            lines[i].text = line;
+            return;
+        }
+        if (!Trim(lines[i].text).isEmpty())
+            last = i;
+    }
+    if (lines[last].end.isEmpty())
+        lines[last].end = eol;
+    // A lone CR before a line that is a lone LF would join them into one line end.
+    const bool joins = eol == "\r" && last + 1 < lines.size() && lines[last + 1].text.isEmpty() &&
+                       lines[last + 1].end == "\n";
+    lines.insert(last + 1, {line, joins ? QByteArray("\r\n") : eol});
 }
 
-bool IsSubsequence(const QByteArrayList& part, const QByteArrayList& whole) {
-    qsizetype at = 0;
-    for (const QByteArray& line : part) {
-        while (at < whole.size() && whole[at] != line)
-            ++at;
-        if (at == whole.size())
-            return false;
-        ++at;
-    }
-    return true;
+QByteArray Joined(const QByteArray& bom, const QList<RawLine>& lines) {
+    QByteArray out = bom;
+    for (const RawLine& l : lines)
+        out += l.text + l.end;
+    return out;
 }
 
 // The integer rules, written the plain way: digits without their leading zeros, counted.
@@ -214,13 +276,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!SettingsUnchanged())
         Fail("saved file compares as changed");
 
+    // Byte for byte what the five writes make of the input, in the order the save writes them.
+    QList<RawLine> lines = RawLines(before);
+    for (const SettingsKey& key : kSettingsKeys)
+        Write(lines, key.name, key.number ? QByteArray::number(*key.number) : key.text->toUtf8());
+    const QByteArray expected = Joined(
+        before.startsWith("\xEF\xBB\xBF") ? QByteArray("\xEF\xBB\xBF") : QByteArray(), lines);
     const QByteArray after = ReadAll(IniFileName);
-    const QByteArrayList afterLines = Lines(after);
-    if (!IsSubsequence(KeptLines(before), afterLines))
-        Fail("a line not written was lost or moved", before.toHex() + "\nafter:\n" + after);
-    // At most a header and the five key lines are new.
-    if (afterLines.size() > Lines(before).size() + 6)
-        Fail("more lines than the save can add", before.toHex() + "\nafter:\n" + after);
+    if (after != expected)
+        Fail("the save changed more than its five lines", "input " + before.toHex() +
+                                                              "\nexpected " + expected.toHex() +
+                                                              "\nafter    " + after.toHex());
     if (QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size() != 1)
         Fail("a temporary file was left beside the settings file");
     return 0;

@@ -22,15 +22,33 @@ pid=$!
 XS_PIDS+=($pid)
 main=$(xs_wait_window Zephorin) || xs_fail "no main window"
 sleep 0.5
+# Where the window manager placed the window: it comes back there from its icon.
+place() { xwininfo -id "$main" 2>/dev/null | awk '/Absolute upper-left [XY]/ { printf "%s ", $NF }'; }
+home=$(place)
 
 # Hour 7 (button 8), minute 30 (button 7), purpose 2, Start; then restore and open the box.
 xs_click "$main" $((12 + 8 + 23 * 7 + 10)) $((6 + 44 + 11))
 xs_click "$main" $((12 + 8 + 23 * 6 + 10)) $((84 + 18 + 11))
 xs_click "$main" $((12 + 55 + 19)) $((138 + 20 + 19))
 xs_click "$main" $((392 + 46)) $((144 + 37))
-sleep 0.5
-xdotool windowactivate "$main" >/dev/null 2>&1 || true
-sleep 0.5
+# Restored from its icon as the user would: shown, no longer hidden and back in its place (the
+# window manager moves it there from the icon), or the case fails.
+restored() {
+    xwininfo -id "$main" 2>/dev/null | grep -q 'Map State: IsViewable' || return 1
+    case "$(xprop -id "$main" _NET_WM_STATE 2>/dev/null)" in *HIDDEN*) return 1 ;; esac
+    [ "$(place)" = "$home" ]
+}
+for i in $(seq 100); do
+    restored || break
+    sleep 0.1
+done
+restored && xs_fail "Start did not send the window to its icon"
+xdotool windowactivate "$main" >/dev/null 2>&1 || xs_fail "the window manager did not take the activation"
+for i in $(seq 100); do
+    restored && break
+    sleep 0.1
+done
+restored || xs_fail "the armed window was not restored from its icon"
 [ -n "$(xs_find_window 約束07:30)" ] || xs_fail "the armed window is not captioned 約束07:30"
 xs_click "$main" $((316 + 18)) $((92 + 18))
 box=$(xs_wait_window "Zephorinについて") || xs_fail "no about box"
@@ -42,17 +60,24 @@ for i in $(seq 300); do
     sleep 0.1
 done
 case "$state" in *ABOVE*) ;; *) xs_fail "the alarm did not put the window on top ($state)" ;; esac
-sleep 1
 
-# The box must lie above the main window in the window manager's stacking order.
-stack=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
-pos_main=-1 pos_box=-1 n=0
-for w in $stack; do
-    [ $((w)) -eq $((main)) ] && pos_main=$n
-    [ $((w)) -eq $((box)) ] && pos_box=$n
-    n=$((n + 1))
+# The box must lie above the main window in the window manager's stacking order, once the
+# window manager has restacked them after the alarm.
+box_above() {
+    local w n=0 pos_main=-1 pos_box=-1
+    stack=$(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed 's/.*# //; s/,//g')
+    for w in $stack; do
+        [ $((w)) -eq $((main)) ] && pos_main=$n
+        [ $((w)) -eq $((box)) ] && pos_box=$n
+        n=$((n + 1))
+    done
+    [ "$pos_main" -ge 0 ] && [ "$pos_box" -gt "$pos_main" ]
+}
+for i in $(seq 50); do
+    box_above && break
+    sleep 0.1
 done
-[ "$pos_box" -gt "$pos_main" ] || xs_fail "the about box lies under the ringing window ($stack)"
+box_above || xs_fail "the about box lies under the ringing window ($stack)"
 
 # OK closes the box (its button at 140,170 105x21); then わかったよ ends the program.
 xs_click "$box" $((140 + 52)) $((170 + 10))

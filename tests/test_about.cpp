@@ -282,7 +282,7 @@ class AboutTest : public QObject {
         QVERIFY(!f->InitPanel->isVisible());
     }
 
-    // Shown again: the same box, the same message; start-up's handler does not run again.
+    // Shown again: the same box; the message was written once, at start-up, and not again.
     void secondShowing() {
         program_->show();
         TInfoDlg* first = InfoDlg;
@@ -292,8 +292,8 @@ class AboutTest : public QObject {
             ClickControl(InfoDlg, "OkButton");
         });
         ClickControl(program_->form(), "MarkImage");
-        // A mark that a second run of FormCreate would overwrite.
-        InfoDlg->Label2->SetCaption("kept");
+        // A mark that writing the message again would overwrite.
+        InfoDlg->MessageLabel->SetCaption("kept");
         bool centred = false;
         WhileOpen([&] {
             message2 = InfoDlg->MessageLabel->Caption();
@@ -307,8 +307,8 @@ class AboutTest : public QObject {
         ClickControl(program_->form(), "MarkImage");
         QCOMPARE(InfoDlg, first);
         QCOMPARE(message1, kMessage);
-        QCOMPARE(message2, kMessage);
-        QCOMPARE(InfoDlg->Label2->Caption(), QString("kept"));
+        QCOMPARE(message2, QString("kept"));
+        QCOMPARE(InfoDlg->MessageLabel->Caption(), QString("kept"));
         QVERIFY(centred);
     }
 

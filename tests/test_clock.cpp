@@ -1,13 +1,20 @@
 // The clock tick, the firing of an armed plan, the portrait, the snooze and the acknowledgement,
 // on the shown window with the clock set by the test.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "Main.h"
+#include "SoundFixtures.h"
 #include "TestSupport.h"
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
@@ -46,6 +53,18 @@ struct Window {
     bool ringing() const { return !form()->AlarmPanel->isHidden(); }
 };
 
+// Puts the default locale back however the case ends, so a failure cannot change the next one.
+class DefaultLocale {
+  public:
+    DefaultLocale() = default;
+    ~DefaultLocale() { QLocale::setDefault(previous_); }
+    DefaultLocale(const DefaultLocale&) = delete;
+    DefaultLocale& operator=(const DefaultLocale&) = delete;
+
+  private:
+    const QLocale previous_;
+};
+
 QTime T(const char* text) {
     return QTime::fromString(text, text[5] == ':' ? "hh:mm:ss" : "hh:mm");
 }
@@ -72,6 +91,69 @@ void VerifyBroughtForward(TMainForm* form) {
     // window is not set again there; the window system's focus window is what moved.
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), form->windowHandle(), 1000);
 }
+
+// The window as it is at the moment the program opens a sound file. A write lease on the file
+// holds the program's open until the lease's signal has run on this same thread: the handler
+// notes the window, then lifts the lease, and the open goes on.
+struct SeenAtOpen {
+    bool opened = false;
+    bool onTop = false;
+    TWindowState state = wsMinimized;
+    bool alarmPanel = false;
+};
+
+class SoundFileOpen {
+  public:
+    using Seen = SeenAtOpen;
+
+    SoundFileOpen(const QString& path, TMainForm* form) {
+        form_ = form;
+        seen_ = {};
+        struct sigaction action {};
+        action.sa_handler = &SoundFileOpen::Opened;
+        action.sa_flags = SA_RESTART;  // the interrupted open is made again, now unblocked
+        ::sigaction(SIGIO, &action, &previous_);
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const f_owner_ex owner{F_OWNER_TID, ::gettid()};
+        if (fd_ < 0 || ::fcntl(fd_, F_SETOWN_EX, &owner) != 0 ||
+            ::fcntl(fd_, F_SETLEASE, F_WRLCK) != 0)
+            error_ = std::strerror(errno);
+    }
+    ~SoundFileOpen() {
+        if (fd_ >= 0) {
+            ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+            ::close(fd_);
+        }
+        fd_ = -1;
+        ::sigaction(SIGIO, &previous_, nullptr);
+        form_ = nullptr;
+    }
+    SoundFileOpen(const SoundFileOpen&) = delete;
+    SoundFileOpen& operator=(const SoundFileOpen&) = delete;
+
+    // Empty when the lease is held.
+    QString error() const { return error_; }
+    Seen seen() const { return seen_; }
+
+  private:
+    // Runs while this thread is inside the program's open of the file.
+    static void Opened(int) {
+        if (form_ && !seen_.opened) {
+            seen_.opened = true;
+            seen_.onTop = form_->FormStyle() == fsStayOnTop &&
+                          (form_->windowFlags() & Qt::WindowStaysOnTopHint);
+            seen_.state = form_->WindowState();
+            seen_.alarmPanel = form_->AlarmPanel->isVisible();
+        }
+        ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+    }
+
+    static inline int fd_ = -1;
+    static inline TMainForm* form_ = nullptr;
+    static inline Seen seen_;
+    struct sigaction previous_ {};
+    QString error_;
+};
 
 }  // namespace
 
@@ -138,7 +220,7 @@ class ClockTest : public QObject {
     }
     void separatorIgnoresLocale() {
         QFETCH(QString, locale);
-        const QLocale previous;
+        const DefaultLocale restore;
         QLocale::setDefault(QLocale(locale));
         QCOMPARE(FormatDateTime("AM/PM hh:mm", QTime(15, 30)), "PM 15:30");
         QCOMPARE(StrToTime("07:30:0"), QTime(7, 30));
@@ -146,7 +228,6 @@ class ClockTest : public QObject {
         w.arm(8, 7, 2);
         QCOMPARE(w.form()->Caption(), "約束07:30");
         w.tick(QTime(7, 30));
-        QLocale::setDefault(previous);
         QVERIFY(w.ringing());
     }
 
@@ -270,6 +351,38 @@ class ClockTest : public QObject {
         QCOMPARE(w.program->modals().asked.size(), 0);
     }
 
+    // The sound starts last: when the player opens the file, the minimised window is already
+    // on top, restored and showing the alarm panel.
+    void soundStartsLast_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("wave") << 2 << testing::sound::WaveFile({{440, 300}});
+        QTest::newRow("midi") << 3 << testing::sound::MidiFile({{72, 300}});
+    }
+    void soundStartsLast() {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, file);
+        QTemporaryDir sounds;
+        const QString path = sounds.filePath("alarm");
+        testing::WriteFile(path, file);
+        Window w(QTime(7, 0));
+        SoundKind = std::int16_t(kind);
+        (kind == 2 ? WavePath : MidiPath) = path;
+        w.arm(8, 7, 2);
+        QCOMPARE(w.form()->WindowState(), wsMinimized);
+        QCOMPARE(w.form()->FormStyle(), fsNormal);
+        const SoundFileOpen open(path, w.form());
+        if (!open.error().isEmpty())
+            QSKIP(qPrintable("no lease on a file here: " + open.error()));
+        w.tick(QTime(7, 30));
+        const SoundFileOpen::Seen seen = open.seen();
+        QVERIFY2(seen.opened, "the sound file was never opened");
+        QVERIFY2(seen.onTop, "the sound started before the window was put on top");
+        QVERIFY2(seen.state == wsNormal, "the sound started while the window was minimised");
+        QVERIFY2(seen.alarmPanel, "the sound started before the alarm panel was shown");
+        VerifyBroughtForward(w.form());
+    }
+
     // The portrait named by the first argument, taken beside the executable.
     void portrait_data() {
         QTest::addColumn<QString>("file");      // written beside the executable, "" none
@@ -318,6 +431,43 @@ class ClockTest : public QObject {
         }
         // Whatever the file, the firing goes on to the end, without a box.
         VerifyBroughtForward(w.form());
+        QCOMPARE(w.program->modals().asked.size(), 0);
+    }
+
+    // The portrait is read again at every ringing: a file changed during the snooze shows at the
+    // second; one that is gone or no bitmap leaves the first ringing's picture.
+    void portraitAtSecondRinging_data() {
+        QTest::addColumn<QString>("change");  // "bitmap", "broken" or "removed"
+        QTest::addColumn<bool>("shown");      // the second picture shows
+        QTest::newRow("another bitmap") << "bitmap" << true;
+        QTest::newRow("no bitmap any more") << "broken" << false;
+        QTest::newRow("removed") << "removed" << false;
+    }
+    void portraitAtSecondRinging() {
+        QFETCH(QString, change);
+        QFETCH(bool, shown);
+        const QImage first = Solid(30, 40, QColor(10, 200, 30));
+        const QImage second = Solid(36, 28, QColor(220, 20, 60));
+        Window w(QTime(7, 0), {"face.bmp"});
+        const QString path = w.dir.path() + "/face.bmp";
+        QVERIFY(first.save(path, "BMP"));
+        w.arm(8, 7, 2);
+        w.tick(QTime(7, 30));
+        QCOMPARE(w.form()->FaceImage->Picture().toImage().pixelColor(15, 20),
+                 first.pixelColor(0, 0));
+        w.click("MoreButton");
+        if (change == "bitmap")
+            QVERIFY(second.save(path, "BMP"));
+        else if (change == "broken")
+            testing::WriteFile(path, QByteArray("BM") + QByteArray(60, '\x7f'));
+        else
+            QVERIFY(QFile::remove(path));
+        w.tick(QTime(7, 33));
+        VerifyBroughtForward(w.form());
+        const QImage after = w.form()->FaceImage->Picture().toImage();
+        const QImage& expected = shown ? second : first;
+        QCOMPARE(after.size(), expected.size());
+        QCOMPARE(after.pixelColor(10, 10), expected.pixelColor(0, 0));
         QCOMPARE(w.program->modals().asked.size(), 0);
     }
 

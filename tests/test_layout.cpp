@@ -418,7 +418,9 @@ class LayoutTest : public QObject {
         program_->show();
         TMainForm* f = program_->form();
         auto* target = f->Find<QWidget>(name);
-        const QPoint at = testing::CentreInWindow(target);
+        // The group answers a click on one of its items, not on its frame between them.
+        const QPoint at = testing::CentreInWindow(
+            target == f->SoundRadioGroup ? f->SoundRadioGroup->Button(2) : target);
         QVERIFY(f->InitPanel->isAncestorOf(f->childAt(at)) || f->childAt(at) == f->InitPanel);
         bool clicked = false;
         if (auto* b = qobject_cast<vcl::TSpeedButton*>(target))
@@ -433,10 +435,13 @@ class LayoutTest : public QObject {
         // Uncovered, the same click reaches the control.
         f->InitPanel->setVisible(false);
         QVERIFY(!f->InitPanel->isAncestorOf(f->childAt(at)));
-        if (qobject_cast<vcl::TSpeedButton*>(target)) {
-            ClickAt(f, at);
+        ClickAt(f, at);
+        if (qobject_cast<vcl::TSpeedButton*>(target))
             QVERIFY(clicked);
-        }
+        else if (target == f->SoundRadioGroup)
+            QCOMPARE(f->SoundRadioGroup->ItemIndex(), 2);
+        else
+            QVERIFY(f->BeepScrollBar->Position() > position);
     }
 
     void alarmPanelBlocksPlanArea_data() {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Main.h"
+#include "SoundFixtures.h"
 #include "TestSupport.h"
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
@@ -302,6 +303,12 @@ class PlanTest : public QObject {
         }
         if (onTop)
             w.form()->SetFormStyle(fsStayOnTop);
+        // A sound still open, as a ringing leaves it, so that its closing shows.
+        const QString sound = w.dir.path() + "/tone.wav";
+        testing::WriteFile(sound, testing::sound::WaveFile({{440, 300}}));
+        w.form()->MediaPlayer1->FileName = sound;
+        w.form()->MediaPlayer1->Open();
+        QVERIFY(w.form()->MediaPlayer1->IsOpen());
         const QColor colour = w.form()->PlanTimePanel1->FontColor();
         const QString caption = w.form()->Caption();
         w.click("ClearSpeedButton");

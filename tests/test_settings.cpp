@@ -1,6 +1,9 @@
 // The settings file on disk: loading, saving, comparing, and every way a save can fail.
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +14,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -93,6 +97,28 @@ QString SystemText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// The unprivileged user and group a child process of a root run drops to.
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+
+// Runs `work` in a child process as kNobody, without supplementary groups: root reads every
+// file whatever its mode, an ordinary user does not. Its exit code, or -1 when it did not exit.
+int RunAsNobody(const std::function<int()>& work) {
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
+            ::setresuid(kNobody, kNobody, kNobody) != 0)
+            ::_exit(100);
+        ::_exit(work());
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Values)
@@ -125,6 +151,8 @@ class TestSettings : public QObject {
     void noPlaceForTheFile();
     void failedSaveLogsWhy_data();
     void failedSaveLogsWhy();
+    void unreadableFileKept_data();
+    void unreadableFileKept();
 
   private:
     QString ini() const { return dir_->filePath("Zephorin.Ini"); }
@@ -558,6 +586,43 @@ void TestSettings::failedSaveLogsWhy() {
     QCOMPARE(entry.category, QString("zephorin.settings"));
     QVERIFY2(entry.text.contains(IniFileName) && entry.text.endsWith(reason),
              qPrintable(entry.text));
+}
+
+void TestSettings::unreadableFileKept_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("write-only file: refused, bytes kept") << 0200 << false;
+    // The same child with a file it may read saves as usual, so the refusal above is the mode's.
+    QTest::newRow("readable file: saved") << 0600 << true;
+}
+
+// The user's file that the save cannot read must not be replaced by one holding only the five
+// keys: the save fails and the file keeps every byte and its mode.
+void TestSettings::unreadableFileKept() {
+    QFETCH(int, mode);
+    QFETCH(bool, saved);
+    if (::geteuid() != 0)
+        QSKIP("needs root, to run the save as another user");
+    const QByteArray before = testing::IniFixture("other_sections.ini");
+    testing::WriteFile(ini(), before);
+    const QByteArray dirName = QFile::encodeName(dir_->path());
+    const QByteArray fileName = QFile::encodeName(ini());
+    QVERIFY(::chown(dirName.constData(), kNobody, kNogroup) == 0);
+    QVERIFY(::chown(fileName.constData(), kNobody, kNogroup) == 0);
+    QVERIFY(::chmod(fileName.constData(), mode_t(mode)) == 0);
+    const Values memory{2, 10, 3, "/sound/wake.wav", ""};
+    testing::SetSettings(memory);
+
+    const int code = RunAsNobody([] { return SaveSettings() ? 0 : 1; });
+    QVERIFY2(code == 0 || code == 1, qPrintable(QString("the child ended with %1").arg(code)));
+    QCOMPARE(code == 0, saved);
+    QCOMPARE(testing::ReadFile(ini()),
+             saved ? testing::IniFixture("other_sections.saved.ini") : before);
+    struct stat st {};
+    QVERIFY(::stat(fileName.constData(), &st) == 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+    QCOMPARE(testing::DirEntries(dir_->path()), QStringList{"Zephorin.Ini"});
+    QCOMPARE_MEMORY(memory);
 }
 
 ZEPHORIN_TEST_MAIN(TestSettings)

@@ -218,9 +218,16 @@ class SoundTest : public QObject {
         TCloseAction action = caFree;
         form->FormClose(action);
         const qint64 stop = audio_->Written();
+        QCOMPARE(action, caFree);  // the window closes as proposed
         QVERIFY(!form->MediaPlayer1->IsOpen());
         QTest::qWait(1500);
         QVERIFY(audio_->Silent(stop + DiskAudio::Frames(250)));
+        // With nothing playing, whatever is proposed stays too.
+        for (const TCloseAction proposed : {caHide, caNone, caMinimize}) {
+            action = proposed;
+            form->FormClose(action);
+            QCOMPARE(action, proposed);
+        }
     }
 };
 

@@ -12,6 +12,20 @@
 using namespace vcl;
 using testing::Program;
 
+namespace {
+// Puts the working directory back however the case ends, so a failure cannot change the next.
+class CurrentDirectory {
+  public:
+    CurrentDirectory() = default;
+    ~CurrentDirectory() { QDir::setCurrent(previous_); }
+    CurrentDirectory(const CurrentDirectory&) = delete;
+    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+  private:
+    const QString previous_ = QDir::currentPath();
+};
+}  // namespace
+
 class StartupTest : public QObject {
     Q_OBJECT
 
@@ -180,14 +194,13 @@ class StartupTest : public QObject {
     void currentDirectoryPlaysNoPart() {
         QTemporaryDir cwd;
         testing::WriteFile(cwd.path() + "/Zephorin.Ini", "[ZEPHORIN]\r\nALARM=3\r\n");
-        const QString old = QDir::currentPath();
-        QDir::setCurrent(cwd.path());
+        const CurrentDirectory restore;
+        QVERIFY(QDir::setCurrent(cwd.path()));
         {
             Program program(dir_->path());
             QCOMPARE(program.modals().asked.size(), 1);  // the first-run message
             QCOMPARE(SoundKind, std::int16_t(0));
         }
-        QDir::setCurrent(old);
     }
 
     // An error escaping a handler is shown in the error box and the program goes on.
