@@ -37,32 +37,6 @@ struct Rig {
     }
 };
 
-// The warnings of the sound category while it lives; every message still goes on to the test's
-// own output.
-class SoundLog {
-  public:
-    SoundLog() {
-        active_ = this;
-        previous_ = qInstallMessageHandler(&Handle);
-    }
-    ~SoundLog() {
-        qInstallMessageHandler(previous_);
-        active_ = nullptr;
-    }
-    SoundLog(const SoundLog&) = delete;
-    SoundLog& operator=(const SoundLog&) = delete;
-
-    QStringList warnings;
-
-  private:
-    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (active_ && type == QtWarningMsg && qstrcmp(context.category, "zephorin.sound") == 0)
-            active_->warnings.append(text);
-        previous_(type, context, text);
-    }
-    static inline SoundLog* active_ = nullptr;
-    static inline QtMessageHandler previous_ = nullptr;
-};
 }  // namespace
 
 class MediaPlayerTest : public QObject {
@@ -388,9 +362,9 @@ class MediaPlayerTest : public QObject {
         QFETCH(QString, why);
         const QString path = Fixture(name, bytes);
         Rig rig;
-        SoundLog log;
+        testing::LogCapture log;
         rig.player->Prefetch(path);
-        QCOMPARE(log.warnings.size(), 1);
+        QCOMPARE(log.messages(QtWarningMsg, "zephorin.sound").size(), 1);
         rig.player->FileName = path;
         QString reason;
         try {
@@ -400,8 +374,9 @@ class MediaPlayerTest : public QObject {
         }
         QVERIFY(!reason.isEmpty());
         QVERIFY2(reason.contains(why), qPrintable(reason));
-        QCOMPARE(log.warnings.size(), 2);
-        for (const QString& warning : log.warnings)
+        const QStringList warnings = log.messages(QtWarningMsg, "zephorin.sound");
+        QCOMPARE(warnings.size(), 2);
+        for (const QString& warning : warnings)
             QVERIFY2(warning.contains(path) && warning.contains(reason), qPrintable(warning));
     }
 

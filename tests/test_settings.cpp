@@ -64,35 +64,6 @@ class FileSizeLimit {
     bool active_ = false;
 };
 
-// Every message logged while it lives, with its category; then the previous handler is back.
-class LogCapture {
-  public:
-    struct Entry {
-        QtMsgType type;
-        QString category;
-        QString text;
-    };
-    LogCapture() {
-        entries_ = &entries;
-        previous_ = qInstallMessageHandler(&LogCapture::Handle);
-    }
-    ~LogCapture() {
-        qInstallMessageHandler(previous_);
-        entries_ = nullptr;
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    QList<Entry> entries;
-
-  private:
-    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (entries_)
-            entries_->append({type, QString::fromUtf8(context.category), text});
-    }
-    static inline QList<Entry>* entries_ = nullptr;
-    QtMessageHandler previous_ = nullptr;
-};
-
 QString SystemText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -576,16 +547,16 @@ void TestSettings::failedSaveLogsWhy() {
         fileSize.emplace(rlim_t(limit));
         QVERIFY(fileSize->active());
     }
-    LogCapture log;
+    testing::LogCapture log;
     const bool saved = SaveSettings();
     fileSize.reset();
     QVERIFY(!saved);
-    QCOMPARE(log.entries.size(), 1);
-    const LogCapture::Entry& entry = log.entries.front();
+    QCOMPARE(log.lines().size(), 1);
+    const testing::LogCapture::Line& entry = log.lines().front();
     QCOMPARE(entry.type, QtWarningMsg);
     QCOMPARE(entry.category, QString("zephorin.settings"));
-    QVERIFY2(entry.text.contains(IniFileName) && entry.text.endsWith(reason),
-             qPrintable(entry.text));
+    QVERIFY2(entry.message.contains(IniFileName) && entry.message.endsWith(reason),
+             qPrintable(entry.message));
 }
 
 void TestSettings::unreadableFileKept_data() {

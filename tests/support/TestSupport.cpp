@@ -117,6 +117,15 @@ void LogCapture::Handle(QtMsgType type, const QMessageLogContext& context, const
         activeCapture->lines_.append({type, QString::fromUtf8(context.category), message});
 }
 
+QStringList LogCapture::messages(QtMsgType type, const QString& category) const {
+    QStringList texts;
+    for (const Line& line : lines_) {
+        if (line.type == type && line.category == category)
+            texts.append(line.message);
+    }
+    return texts;
+}
+
 void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));

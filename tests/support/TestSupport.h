@@ -85,6 +85,8 @@ class LogCapture {
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
     const QList<Line>& lines() const { return lines_; }
+    // The texts of one type logged in one category, in order.
+    QStringList messages(QtMsgType type, const QString& category) const;
 
   private:
     static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message);
