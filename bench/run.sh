@@ -36,7 +36,7 @@
 #   opened with a real click on 音の選択, the window floor, the Qt floor and xclock. The X server's own work for
 #   their repaints is not counted.
 # - alarm: three instances (BEEP, WAVE, MIDI) per round, one after the other, each under libfaketime with a whole
-#   second offset (FAKETIME="+Ns", FAKETIME_DONT_FAKE_MONOTONIC=1 so Qt's timers keep real
+#   second offset (FAKETIME="+Ns" or "-Ns", FAKETIME_DONT_FAKE_MONOTONIC=1 so Qt's timers keep real
 #   time), chosen so that its fake 07:30:00 falls at a known real instant; the offset form
 #   rather than "@07:29:50" makes that instant exact instead of "about 10 s after the exec".
 #   Each is armed with real clicks (hour 07, minute 30, purpose 約束, スタート) and watched:
