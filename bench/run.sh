@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Measures the real program beside two floors on one private X server (Xvfb with openbox):
-# zephorin, a bare Qt Widgets window with as many widgets (bench_floor) and a bare X client
-# (xclock). Prints a Markdown table of medians and writes it to bench/results.md.
+# Measures the real program beside its floors on one private X server (Xvfb with openbox):
+# zephorin; the same main window built from plain Qt widgets (bench_floor_window); a bare Qt
+# Widgets window with as many widgets (bench_floor), with number texts and with Japanese ones;
+# and a bare X client (xclock). Prints a Markdown table of medians and writes it to
+# bench/results.md.
 #
 #   bench/run.sh [BUILD_DIR]        (make bench builds first, then calls this)
 #
@@ -13,24 +15,28 @@
 # Method, figure by figure:
 # - start-up: bench_mapwait selects SubstructureNotify on the root before it forks, execs the
 #   program and stops the clock at the MapNotify of the top-level window with the program's
-#   title. hyperfine runs it (2 warm-ups, then BENCH_RUNS runs); the table shows the median of
-#   the exec-to-map times bench_mapwait measured itself, hyperfine's median wall time (which
-#   also holds the kill and reaping of the program) beside it. A second pass (--painted) also
+#   title. The programs take turns, one run each per round (2 warm-up rounds, then BENCH_RUNS
+#   rounds), so that a change in the machine's load falls on all of them alike; the table shows
+#   the median of the exec-to-map times bench_mapwait measured itself, and the median wall time
+#   of the whole bench_mapwait run (which also holds the kill and reaping of the program)
+#   beside it. A second pass (--painted), in turns as well, also
 #   watches the window with the X DAMAGE extension and stops at the last drawing before
 #   300 ms without any: the first frame complete. A Qt program may map first and load its
 #   fonts while painting, so only the second figure compares all the work.
-# - the Qt floor runs twice: with number texts, and ("ja") with Japanese ones, which makes it
-#   load the IPA Gothic font as the main window must.
+# - the window floor (bench_floor_window) is the main window itself, every text, face, size and
+#   picture in its place, built from plain QLabel, QPushButton and QFrame: the start-up and
+#   memory targets are set against it. The Qt floor (bench_floor) runs twice: with number
+#   texts, and ("ja") with Japanese ones, which makes it load the IPA Gothic font.
 # - memory: VmRSS from /proc/PID/status 5 s after the exec, the three programs started
 #   together; /usr/bin/time -v gives the peak resident set of the same runs.
 # - idle: CPU time of all the process's threads (sum of the first field of
 #   /proc/PID/task/*/schedstat, nanoseconds on the CPU) over BENCH_IDLE_SECONDS, measured from
-#   5 s after start (or after the click) on; the four programs tick side by side on the same
+#   5 s after start (or after the click) on; the five programs tick side by side on the same
 #   server: zephorin with the settings area covered, a second zephorin whose settings area was
-#   opened with a real click on 音の選択, the Qt floor and xclock. The X server's own work for
+#   opened with a real click on 音の選択, the window floor, the Qt floor and xclock. The X server's own work for
 #   their repaints is not counted.
 # - alarm: three instances (BEEP, WAVE, MIDI) per round, one after the other, each under libfaketime with a whole
-#   second offset (FAKETIME="+Ns", FAKETIME_DONT_FAKE_MONOTONIC=1 so Qt's timers keep real
+#   second offset (FAKETIME="+Ns" or "-Ns", FAKETIME_DONT_FAKE_MONOTONIC=1 so Qt's timers keep real
 #   time), chosen so that its fake 07:30:00 falls at a known real instant; the offset form
 #   rather than "@07:29:50" makes that instant exact instead of "about 10 s after the exec".
 #   Each is armed with real clicks (hour 07, minute 30, purpose 約束, スタート) and watched:
@@ -63,7 +69,7 @@ audio_channels=${BENCH_AUDIO_CHANNELS:-2}
 audio_rate=${BENCH_AUDIO_RATE:-44100}
 command_line="make bench (bench/run.sh, BENCH_RUNS=$runs BENCH_IDLE_RUNS=$idle_runs BENCH_IDLE_SECONDS=$idle_seconds BENCH_ALARM_RUNS=$alarm_runs)"
 
-for tool in bench_floor bench_count_widgets bench_mapwait bench_xwatch bench_audio; do
+for tool in bench_floor bench_floor_window bench_count_widgets bench_mapwait bench_xwatch bench_audio; do
     [ -x "$tools/$tool" ] || { echo "missing $tools/$tool: build first" >&2; exit 1; }
 done
 [ -x "$binary" ] || { echo "missing $binary: build first" >&2; exit 1; }
@@ -74,12 +80,13 @@ export TZ=UTC QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=disk XDG_RUNTIME_DIR=$T/runtim
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset SDL_DISKAUDIOFILE
 started=$(date +%s)
+load_before=$(uptime | sed 's/.*load average: //')
 
 parts=" ${BENCH_PARTS:-start memory idle alarm} "
 want() { [[ $parts == *" $1 "* ]]; }
 # Every figure is "nan" until measured.
 declare -A start hyper paint rss peak idle restore_ms back_ms sound_ms offset_ms n_sound
-for p in zephorin floor floorja xclock closed open beep wave midi; do
+for p in zephorin window floor floorja xclock closed open beep wave midi; do
     start[$p]=nan hyper[$p]=nan paint[$p]=nan rss[$p]=nan peak[$p]=nan idle[$p]=nan
     restore_ms[$p]=nan back_ms[$p]=nan sound_ms[$p]=nan offset_ms[$p]=nan n_sound[$p]=0
 done
@@ -105,10 +112,23 @@ xs_start
 widgets=$("$tools/bench_count_widgets")
 log "display $DISPLAY; the main window holds $widgets widgets"
 
+window_cmd=("$tools/bench_floor_window")
 floor_cmd=("$tools/bench_floor" "$widgets")
 floor_ja_cmd=("$tools/bench_floor" "$widgets" ja)
 clock_cmd=(xclock -update 2)
-names=(zephorin floor floorja xclock)
+names=(zephorin window floor floorja xclock)
+declare -A title=([zephorin]=Zephorin [window]=Zephorin [floor]=BenchFloor [floorja]=BenchFloor
+    [xclock]=xclock)
+# Sets `cmd` to the command line of the program NAME.
+command_of() {  # NAME
+    case $1 in
+        zephorin) cmd=("$T/start/zephorin") ;;
+        window) cmd=("${window_cmd[@]}") ;;
+        floor) cmd=("${floor_cmd[@]}") ;;
+        floorja) cmd=("${floor_ja_cmd[@]}") ;;
+        xclock) cmd=("${clock_cmd[@]}") ;;
+    esac
+}
 
 # Starts a program in the background under /usr/bin/time -v when there is one; sets `pid` to
 # the program's own process and `wrapper` to the process to wait for.
@@ -152,31 +172,32 @@ cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {pri
 if want start; then
     make_app "$T/start" 1
     export SDL_DISKAUDIOFILE=$T/start/audio/out.raw
-    log "start-up: hyperfine, 2 warm-ups + $runs runs each"
-    hyperfine -N --style basic --warmup 2 --runs "$runs" --export-json "$T/start.json" \
-        -n zephorin "$tools/bench_mapwait --log $T/start-zephorin.log Zephorin -- $T/start/zephorin" \
-        -n floor "$tools/bench_mapwait --log $T/start-floor.log BenchFloor -- ${floor_cmd[*]}" \
-        -n floorja "$tools/bench_mapwait --log $T/start-floorja.log BenchFloor -- ${floor_ja_cmd[*]}" \
-        -n xclock "$tools/bench_mapwait --log $T/start-xclock.log xclock -- ${clock_cmd[*]}" \
-        >"$T/hyperfine.txt"
-    log "start-up to the first frame complete: $runs runs each"
+    log "start-up: 2 warm-up rounds + $runs rounds, the programs in turn"
+    for r in $(seq $((runs + 2))); do
+        for p in "${names[@]}"; do
+            command_of "$p"
+            timelog=/dev/null
+            [ "$r" -gt 2 ] && timelog=$T/start-$p.log
+            t0=$EPOCHREALTIME
+            "$tools/bench_mapwait" --log "$timelog" "${title[$p]}" -- "${cmd[@]}" >/dev/null 2>&1 ||
+                log "  $p: no window mapped in round $r"
+            t1=$EPOCHREALTIME
+            [ "$r" -gt 2 ] && awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.3f\n", (b - a) * 1000}' >>"$T/wall-$p"
+        done
+    done
+    log "start-up to the first frame complete: $runs rounds, the programs in turn"
     for r in $(seq "$runs"); do
-        "$tools/bench_mapwait" --painted 300 --log "$T/paint-zephorin.log" Zephorin -- "$T/start/zephorin" >/dev/null
-        "$tools/bench_mapwait" --painted 300 --log "$T/paint-floor.log" BenchFloor -- "${floor_cmd[@]}" >/dev/null
-        "$tools/bench_mapwait" --painted 300 --log "$T/paint-floorja.log" BenchFloor -- "${floor_ja_cmd[@]}" >/dev/null
-        "$tools/bench_mapwait" --painted 300 --log "$T/paint-xclock.log" xclock -- "${clock_cmd[@]}" >/dev/null 2>&1
+        for p in "${names[@]}"; do
+            command_of "$p"
+            "$tools/bench_mapwait" --painted 300 --log "$T/paint-$p.log" "${title[$p]}" -- "${cmd[@]}" \
+                >/dev/null 2>&1 || log "  $p: no frame in round $r"
+        done
     done
     for p in "${names[@]}"; do
-        start[$p]=$(tail -n "$runs" "$T/start-$p.log" | median | awk '{printf "%.1f", $1}')
+        start[$p]=$(median <"$T/start-$p.log" | awk '{printf "%.1f", $1}')
         paint[$p]=$(awk '{print $2}' "$T/paint-$p.log" | median | awk '{printf "%.1f", $1}')
+        hyper[$p]=$(median <"$T/wall-$p" | awk '{printf "%.1f", $1}')
     done
-    # hyperfine's results come in the order of its commands.
-    i=0
-    for m in $(grep -o '"median": *[0-9.eE+-]*' "$T/start.json" | awk '{printf "%.1f\n", $2 * 1000}'); do
-        hyper[${names[$i]}]=$m
-        i=$((i + 1))
-    done
-    for p in "${names[@]}"; do [ -n "${hyper[$p]:-}" ] || hyper[$p]=nan; done
 fi
 
 # --- memory ---------------------------------------------------------------------------------
@@ -187,6 +208,8 @@ if want memory; then
     for r in $(seq "$runs"); do
         launch zephorin "$T/mem-zephorin-$r.time" "$T/mem/zephorin"
         pz=$pid wz=$wrapper
+        launch window "$T/mem-window-$r.time" "${window_cmd[@]}"
+        pw=$pid ww=$wrapper
         launch floor "$T/mem-floor-$r.time" "${floor_cmd[@]}"
         pf=$pid wf=$wrapper
         launch floorja "$T/mem-floorja-$r.time" "${floor_ja_cmd[@]}"
@@ -195,11 +218,12 @@ if want memory; then
         px=$pid wx=$wrapper
         sleep 5
         echo "$(rss_kb "$pz")" >>"$T/rss-zephorin"
+        echo "$(rss_kb "$pw")" >>"$T/rss-window"
         echo "$(rss_kb "$pf")" >>"$T/rss-floor"
         echo "$(rss_kb "$pj")" >>"$T/rss-floorja"
         echo "$(rss_kb "$px")" >>"$T/rss-xclock"
-        for p in $pz $pf $pj $px; do kill "$p" 2>/dev/null || true; done
-        for w in $wz $wf $wj $wx; do wait "$w" 2>/dev/null || true; done
+        for p in $pz $pw $pf $pj $px; do kill "$p" 2>/dev/null || true; done
+        for w in $wz $ww $wf $wj $wx; do wait "$w" 2>/dev/null || true; done
     done
     for p in "${names[@]}"; do
         rss[$p]=$(median <"$T/rss-$p")
@@ -212,18 +236,21 @@ if want idle; then
 
     make_app "$T/idle-closed" 1
     make_app "$T/idle-open" 1
-    log "idle: $idle_runs rounds of $idle_seconds s, four programs side by side"
+    log "idle: $idle_runs rounds of $idle_seconds s, five programs side by side"
     for r in $(seq "$idle_runs"); do
         SDL_DISKAUDIOFILE=$T/idle-closed/audio/out.raw "$T/idle-closed/zephorin" &
         pc=$!
         SDL_DISKAUDIOFILE=$T/idle-open/audio/out.raw "$T/idle-open/zephorin" &
         po=$!
+        "${window_cmd[@]}" &
+        pw=$!
         "${floor_cmd[@]}" &
         pf=$!
         "${clock_cmd[@]}" &
         px=$!
-        XS_PIDS+=("$pc" "$po" "$pf" "$px")
+        XS_PIDS+=("$pc" "$po" "$pw" "$pf" "$px")
         window_of "$pc" Zephorin >/dev/null
+        window_of "$pw" Zephorin >/dev/null
         window_of "$pf" BenchFloor >/dev/null
         window_of - xclock >/dev/null
         win=$(window_of "$po" Zephorin)
@@ -231,15 +258,16 @@ if want idle; then
         timeout 3 xdotool windowactivate --sync "$win" || true
         xs_click "$win" 534 181  # 音の選択
         sleep 5
-        declare -A before=([closed]=$(cpu_ns $pc) [open]=$(cpu_ns $po) [floor]=$(cpu_ns $pf) [xclock]=$(cpu_ns $px))
+        declare -A before=([closed]=$(cpu_ns $pc) [open]=$(cpu_ns $po) [window]=$(cpu_ns $pw) [floor]=$(cpu_ns $pf) [xclock]=$(cpu_ns $px))
         sleep "$idle_seconds"
         echo $(($(cpu_ns $pc) - before[closed])) >>"$T/r-idle-closed"
         echo $(($(cpu_ns $po) - before[open])) >>"$T/r-idle-open"
+        echo $(($(cpu_ns $pw) - before[window])) >>"$T/r-idle-window"
         echo $(($(cpu_ns $pf) - before[floor])) >>"$T/r-idle-floor"
         echo $(($(cpu_ns $px) - before[xclock])) >>"$T/r-idle-xclock"
-        for p in $pc $po $pf $px; do stop "$p"; done
+        for p in $pc $po $pw $pf $px; do stop "$p"; done
     done
-    for k in closed open floor xclock; do
+    for k in closed open window floor xclock; do
         idle[$k]=$(awk '{print $1 / 1e6}' "$T/r-idle-$k" | median | awk '{printf "%.2f", $1}')
     done
 fi
@@ -318,8 +346,9 @@ if want alarm; then
             XS_PIDS+=("${watchers[$kind]}")
             until grep -q ready "$dir/a.log" 2>/dev/null; do sleep 0.01; done
             at[$kind]=$(($(date +%s) + 9))
+            # A signed offset: the fake morning lies ahead of the real clock or behind it.
             SDL_DISKAUDIOFILE=$dir/audio/out.raw FAKETIME_DONT_FAKE_MONOTONIC=1 \
-                faketime -f "+$((fake_target - at[$kind]))s" "$dir/zephorin" &
+                faketime -f "$(printf '%+ds' $((fake_target - at[$kind])))" "$dir/zephorin" &
             pids[$kind]=$!
             XS_PIDS+=("${pids[$kind]}")
             # faketime waits for the program as its child.
@@ -377,36 +406,40 @@ table=$T/table.md
     echo "- date: $(date -u '+%Y-%m-%d %H:%M UTC')"
     echo "- machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo), $(uname -r)"
     echo "- command: \`$command_line\`"
-    echo "- widgets in the main window (and in the Qt floor): $widgets; xclock runs as \`${clock_cmd[*]}\`"
-    echo "- runs: start-up and memory $runs each, idle $idle_runs × ${idle_seconds} s, alarm $alarm_runs per sound; every figure is a median"
+    echo "- widgets in the main window (and in the Qt floor): $widgets; the window floor is \`bench_floor_window\`; xclock runs as \`${clock_cmd[*]}\`"
+    echo "- runs: start-up and memory $runs each, the programs in turn; idle $idle_runs × ${idle_seconds} s, side by side; alarm $alarm_runs per sound; every figure is a median"
+    echo "- load: $load_before before, $(uptime | sed 's/.*load average: //') after (load averages over 1, 5, 15 min)"
     echo
-    echo "| figure | zephorin | Qt floor | Qt floor, Japanese | xclock | ÷ Qt floor | ÷ Qt floor, Japanese | ÷ xclock | target | |"
-    echo "|---|---:|---:|---:|---:|---:|---:|---:|---|---|"
-    row() {  # LABEL TARGET LIMIT VALUES(zephorin floor floorja xclock)
-        local label=$1 target=$2 limit=$3 z=$4 f=$5 j=$6 x=$7 q
-        q=$(ratio "$z" "$f")
-        echo "| $label | $z | $f | $j | $x | $q | $(ratio "$z" "$j") | $(ratio "$z" "$x") | $target | $([ -n "$limit" ] && verdict "$q" "$limit") |"
+    echo "| figure | zephorin | window floor | Qt floor | Qt floor, Japanese | xclock | ÷ window floor | ÷ Qt floor | ÷ Qt floor, Japanese | ÷ xclock | target | |"
+    echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---|"
+    row() {  # LABEL TARGET LIMIT JUDGE(window|floor) VALUES(zephorin window floor floorja xclock)
+        local label=$1 target=$2 limit=$3 judge=$4 z=$5 w=$6 f=$7 j=$8 x=$9 qw qf
+        qw=$(ratio "$z" "$w")
+        qf=$(ratio "$z" "$f")
+        local q=$qw
+        [ "$judge" = floor ] && q=$qf
+        echo "| $label | $z | $w | $f | $j | $x | $qw | $qf | $(ratio "$z" "$j") | $(ratio "$z" "$x") | $target | $([ -n "$limit" ] && verdict "$q" "$limit") |"
     }
-    row "start-up, exec → window mapped (ms)" "≤ 1.3 × Qt floor" 1.3 \
-        "${start[zephorin]}" "${start[floor]}" "${start[floorja]}" "${start[xclock]}"
-    row "start-up, exec → first frame complete (ms)" "≤ 1.3 × Qt floor" 1.3 \
-        "${paint[zephorin]}" "${paint[floor]}" "${paint[floorja]}" "${paint[xclock]}"
-    row "start-up, hyperfine wall to the map, incl. kill (ms)" "" "" \
-        "${hyper[zephorin]}" "${hyper[floor]}" "${hyper[floorja]}" "${hyper[xclock]}"
-    row "memory, VmRSS 5 s after start (MiB)" "≤ 1.15 × Qt floor" 1.15 \
-        "$(kb_mb "${rss[zephorin]}")" "$(kb_mb "${rss[floor]}")" "$(kb_mb "${rss[floorja]}")" "$(kb_mb "${rss[xclock]}")"
-    row "memory, peak RSS by time -v (MiB)" "" "" \
-        "$(kb_mb "${peak[zephorin]}")" "$(kb_mb "${peak[floor]}")" "$(kb_mb "${peak[floorja]}")" "$(kb_mb "${peak[xclock]}")"
-    row "idle CPU per ${idle_seconds} s, settings closed (ms; $idle_runs runs)" "≤ 1.2 × Qt floor" 1.2 \
-        "${idle[closed]}" "${idle[floor]}" "" "${idle[xclock]}"
-    row "idle CPU per ${idle_seconds} s, settings open (ms; $idle_runs runs)" "≤ 1.2 × Qt floor" 1.2 \
-        "${idle[open]}" "${idle[floor]}" "" "${idle[xclock]}"
+    row "start-up, exec → window mapped (ms)" "≤ 1.15 × window floor" 1.15 window \
+        "${start[zephorin]}" "${start[window]}" "${start[floor]}" "${start[floorja]}" "${start[xclock]}"
+    row "start-up, exec → first frame complete (ms)" "≤ 1.15 × window floor" 1.15 window \
+        "${paint[zephorin]}" "${paint[window]}" "${paint[floor]}" "${paint[floorja]}" "${paint[xclock]}"
+    row "start-up, wall time of the bench_mapwait run, incl. kill (ms)" "" "" window \
+        "${hyper[zephorin]}" "${hyper[window]}" "${hyper[floor]}" "${hyper[floorja]}" "${hyper[xclock]}"
+    row "memory, VmRSS 5 s after start (MiB)" "≤ 1.10 × window floor" 1.10 window \
+        "$(kb_mb "${rss[zephorin]}")" "$(kb_mb "${rss[window]}")" "$(kb_mb "${rss[floor]}")" "$(kb_mb "${rss[floorja]}")" "$(kb_mb "${rss[xclock]}")"
+    row "memory, peak RSS by time -v (MiB)" "" "" window \
+        "$(kb_mb "${peak[zephorin]}")" "$(kb_mb "${peak[window]}")" "$(kb_mb "${peak[floor]}")" "$(kb_mb "${peak[floorja]}")" "$(kb_mb "${peak[xclock]}")"
+    row "idle CPU per ${idle_seconds} s, settings closed (ms; $idle_runs runs)" "≤ 1.15 × Qt floor" 1.15 floor \
+        "${idle[closed]}" "${idle[window]}" "${idle[floor]}" "" "${idle[xclock]}"
+    row "idle CPU per ${idle_seconds} s, settings open (ms; $idle_runs runs)" "≤ 1.15 × Qt floor" 1.15 floor \
+        "${idle[open]}" "${idle[window]}" "${idle[floor]}" "" "${idle[xclock]}"
     for kind in "${kinds[@]}"; do
-        echo "| alarm ${kind^^}: planned minute → window restored (ms) | ${restore_ms[$kind]} | | | | | | | 0–2000 (2-s clock tick) | |"
-        echo "| alarm ${kind^^}: firing → window restored (ms) | ${back_ms[$kind]} | | | | | | | | |"
+        echo "| alarm ${kind^^}: planned minute → window restored (ms) | ${restore_ms[$kind]} | | | | | | | | | 0–2000 (2-s clock tick) | |"
+        echo "| alarm ${kind^^}: firing → window restored (ms) | ${back_ms[$kind]} | | | | | | | | | | |"
     done
     for kind in "${kinds[@]}"; do
-        echo "| alarm ${kind^^}: firing → first sound (ms; ${n_sound[$kind]}/$alarm_runs runs sounded; opened + offset ÷ rate gives ${offset_ms[$kind]}) | ${sound_ms[$kind]} | | | | | | | ≤ 100 ms | $(verdict "${sound_ms[$kind]}" 100) |"
+        echo "| alarm ${kind^^}: firing → first sound (ms; ${n_sound[$kind]}/$alarm_runs runs sounded; opened + offset ÷ rate gives ${offset_ms[$kind]}) | ${sound_ms[$kind]} | | | | | | | | | ≤ 100 ms | $(verdict "${sound_ms[$kind]}" 100) |"
     done
     echo
     echo "Medians of $runs runs (start-up, memory), $idle_runs runs (idle) and $alarm_runs runs per sound (alarm). Method: bench/README.md and the head of bench/run.sh."
