@@ -11,8 +11,12 @@ ClockSource& Clock() {
 }
 }  // namespace
 
+QDateTime Now() {
+    return Clock() ? Clock()().toLocalTime() : QDateTime::currentDateTime();
+}
+
 QTime Time() {
-    QTime now = Clock() ? Clock()() : QTime::currentTime();
+    const QTime now = Now().time();
     // Hundredths: the platform's clock resolution the plan comparisons were made for.
     return QTime(now.hour(), now.minute(), now.second(), now.msec() / 10 * 10);
 }

@@ -2,6 +2,7 @@
 // line and the executable.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -27,11 +28,14 @@ class EInvalidGraphic : public Exception {
     using Exception::Exception;
 };
 
-// The time of day, to the hundredth of a second. Everything that asks the time asks here, so
-// tests can set the clock.
+// The local wall-clock date and time, to the millisecond, in the time zone in force now.
+// Everything that asks the time asks here, so tests can set the clock.
+QDateTime Now();
+// The time of day of Now(), to the hundredth of a second.
 QTime Time();
 
-using ClockSource = std::function<QTime()>;
+// A moment; Now() shows it in the local time zone, whatever zone the source gives it in.
+using ClockSource = std::function<QDateTime()>;
 // Replaces the system clock; an empty source restores it.
 void SetClockSource(ClockSource source);
 

@@ -60,12 +60,23 @@ void ResetProgramState() {
     IniFileName.clear();
     PlanHour = PlanHourAmPm = PlanMinute = PlanDoing = Unset;
     Armed = false;
+    PlanDue = RangMinute = QDateTime();
     BeepCounter = 0;
 }
 
-FixedClock::FixedClock(QTime time) : time_(std::make_shared<QTime>(time)) {
-    std::shared_ptr<QTime> t = time_;
+FixedClock::FixedClock(QTime time) : FixedClock(QDateTime(QDate(2026, 12, 20), time)) {}
+
+FixedClock::FixedClock(const QDateTime& moment) : now_(std::make_shared<QDateTime>(moment)) {
+    std::shared_ptr<QDateTime> t = now_;
     vcl::SetClockSource([t] { return *t; });
+}
+
+void FixedClock::set(QTime time) {
+    const QDateTime local = now_->toLocalTime();
+    QDateTime next(local.date(), time);
+    if (next < local)
+        next = QDateTime(local.date().addDays(1), time);
+    *now_ = next;
 }
 
 FixedClock::~FixedClock() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDateTime>
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -51,14 +52,20 @@ class Program {
 void ResetProgramState();
 
 // Sets the clock every part of the program reads; the returned object restores the real one.
+// A time of day alone starts on a fixed day (2026-12-20, local time); set() with a time of day
+// alone moves the clock on to the next moment that shows it, into the next day when it is
+// earlier, as a running clock gets there. A moment given whole is taken as it is, backwards too.
 class FixedClock {
   public:
     explicit FixedClock(QTime time);
+    explicit FixedClock(const QDateTime& moment);
     ~FixedClock();
-    void set(QTime time) { *time_ = time; }
+    void set(QTime time);
+    void set(const QDateTime& moment) { *now_ = moment; }
+    QDateTime now() const { return *now_; }
 
   private:
-    std::shared_ptr<QTime> time_;
+    std::shared_ptr<QDateTime> now_;
 };
 
 // A left click at window coordinates, delivered through the window system as a user's is: the
