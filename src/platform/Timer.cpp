@@ -1,5 +1,7 @@
 #include "platform/Timer.h"
 
+#include <algorithm>
+
 #include "platform/Guard.h"
 
 namespace vcl {
@@ -8,7 +10,13 @@ TTimer::TTimer(QObject* owner, const char* name, int interval, bool enabled) : Q
     setObjectName(name);
     interval_ = interval;
     enabled_ = enabled;
-    connect(&timer_, &QTimer::timeout, this, [this] { Guarded(OnTimer, this, "OnTimer"); });
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        if (once_) {
+            once_ = false;
+            timer_.start(interval_);
+        }
+        Guarded(OnTimer, this, "OnTimer");
+    });
     Update();
 }
 
@@ -16,6 +24,7 @@ void TTimer::SetEnabled(bool enabled) {
     if (enabled == enabled_)
         return;
     enabled_ = enabled;
+    once_ = false;
     Update();
 }
 
@@ -23,9 +32,25 @@ void TTimer::SetInterval(int interval) {
     if (interval == interval_)
         return;
     interval_ = interval;
+    once_ = false;
     if (enabled_)
         timer_.stop();
     Update();
+}
+
+void TTimer::SetNextInterval(int ms) {
+    if (!enabled_ || interval_ <= 0)
+        return;
+    once_ = true;
+    timer_.start(std::max(ms, 0));
+}
+
+int TTimer::Remaining() const {
+    return timer_.isActive() ? timer_.remainingTime() : -1;
+}
+
+void TTimer::SetPrecise(bool precise) {
+    timer_.setTimerType(precise ? Qt::PreciseTimer : Qt::CoarseTimer);
 }
 
 void TTimer::Update() {

@@ -17,6 +17,14 @@ class TTimer : public QObject {
     void SetEnabled(bool enabled);
     int Interval() const { return interval_; }
     void SetInterval(int interval);
+    // The next tick of an enabled timer comes `ms` from now; the ticks after it keep the
+    // interval. Disabling or a new interval forgets it. Lets a clock keep its ticks in step
+    // with the wall clock.
+    void SetNextInterval(int ms);
+    // Milliseconds to the next tick; -1 while disabled.
+    int Remaining() const;
+    // To the millisecond instead of the default leeway of a few per cent of the interval.
+    void SetPrecise(bool precise);
     TNotifyEvent OnTimer;
 
   private:
@@ -24,6 +32,7 @@ class TTimer : public QObject {
     QTimer timer_;
     int interval_ = 1000;
     bool enabled_ = false;
+    bool once_ = false;  // the running period is a single one from SetNextInterval
 };
 
 }  // namespace vcl
