@@ -17,6 +17,8 @@ QString PlanHourAmPm = Unset;
 QString PlanMinute = Unset;
 QString PlanDoing = Unset;
 bool Armed = false;
+QDateTime PlanDue;
+QDateTime RangMinute;
 
 std::int16_t BeepCounter = 0;
 
@@ -24,6 +26,7 @@ TMainForm::TMainForm() : TForm("MainForm") {
     BuildLayout();
     BindControls();
     WireEvents();
+    StartClockTicks();
 }
 
 void TMainForm::BindControls() {

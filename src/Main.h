@@ -1,6 +1,7 @@
 // The main window and the program state its handlers share.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
 
@@ -133,8 +134,14 @@ class TMainForm : public vcl::TForm {
     void EnablePlanButtons();
     // The caption while minimised: the purpose's label, then the planned time.
     QString MinimisedCaption() const;
-    // The alarm comes forward and rings.
-    void Fire();
+    // A plan changed on the rows while armed is due when the clock next shows it, as if armed
+    // anew.
+    void RefixDue();
+    // Puts the clock timer's first tick on the first even second of the wall clock at least
+    // one tick from now; each tick then keeps the next one on an even second.
+    void StartClockTicks();
+    // The alarm comes forward and rings; `wall` is the reading of the tick that fired it.
+    void Fire(const QDateTime& wall);
 };
 
 extern TMainForm* MainForm;
@@ -146,6 +153,20 @@ extern QString PlanHourAmPm;  // "AM 00".."PM 11"
 extern QString PlanMinute;    // "00".."55"
 extern QString PlanDoing;     // "1".."8"
 extern bool Armed;
+// When the armed plan rings: a reading of the local wall clock (date and time of day, held
+// without a zone, so the plan rings at its time of day in whichever zone is in force then).
+// Fixed by Start, moved by the snooze.
+extern QDateTime PlanDue;
+// The start of the minute in which the alarm last rang; the snooze counts from it.
+extern QDateTime RangMinute;
+
+// The local wall-clock reading of a moment, without its zone.
+QDateTime WallClock(const QDateTime& moment);
+// The start of the minute of a wall-clock reading.
+QDateTime MinuteStart(const QDateTime& wall);
+// The first wall-clock reading, at or after the start of the minute of `now`, whose time of
+// day is hour:minute:00: a plan armed at `now` is due then.
+QDateTime DueFrom(const QDateTime& now, int hour, int minute);
 
 // Hour, minute and purpose all set.
 bool PlanComplete();

@@ -10,7 +10,19 @@ using namespace vcl;
 
 namespace {
 
-constexpr int kMinutesPerDay = 24 * 60;
+// The ticks fall on whole multiples of the period on the wall clock: the even seconds for 2 s.
+// From `now` to the multiple one period after the one nearest to it: a tick that comes a
+// little early or late, or after the clock was changed, is put back in step.
+int MsToNextTick(const QTime& now, int period) {
+    const int ms = now.msecsSinceStartOfDay();
+    return (ms + period / 2) / period * period + period - ms;
+}
+
+// From `now` to the first multiple at least one period on.
+int MsToFirstTick(const QTime& now, int period) {
+    const int ms = now.msecsSinceStartOfDay();
+    return (ms + 2 * period - 1) / period * period - ms;
+}
 
 // The portrait named on the command line, beside the executable. A file that is no bitmap
 // keeps the portrait as it was: the alarm must still come forward and ring.
@@ -30,8 +42,14 @@ void LoadPortrait(TImage* face) {
 
 }  // namespace
 
-void TMainForm::Fire() {
+void TMainForm::StartClockTicks() {
+    AlarmTimer->SetPrecise(true);
+    AlarmTimer->SetNextInterval(MsToFirstTick(Now().time(), AlarmTimer->Interval()));
+}
+
+void TMainForm::Fire(const QDateTime& wall) {
     Armed = false;
+    RangMinute = MinuteStart(wall);
     AlarmTimer->SetEnabled(false);
     SetFocus();
     SetCaption("Zephorin");
@@ -47,21 +65,23 @@ void TMainForm::Fire() {
 }
 
 void TMainForm::AlarmTimerTimer() {
-    // One reading per tick: the two panels and the match always agree on the minute.
-    const QTime now = Time();
-    const QString minute = FormatDateTime("hh:mm", now);
-    NowTimePanel1->SetCaption(FormatDateTime("AM/PM hh:mm", now));
-    NowTimePanel2->SetCaption(minute);
+    // One reading per tick: the panels, the match and the next tick all agree on the time.
+    const QDateTime now = Now();
+    AlarmTimer->SetNextInterval(MsToNextTick(now.time(), AlarmTimer->Interval()));
+    NowTimePanel1->SetCaption(FormatDateTime("AM/PM hh:mm", now.time()));
+    NowTimePanel2->SetCaption(FormatDateTime("hh:mm", now.time()));
     if (!PlanComplete() || !Armed)
         return;
-    const QString planned = PlanTime();
-    if (minute != planned) {
+    // Reached, not matched: a plan whose minute no tick saw (a suspend, a stopped process, a
+    // clock put forward) rings late at the first tick after, instead of a day later.
+    const QDateTime wall = WallClock(now);
+    if (!PlanDue.isValid() || wall < PlanDue) {
         // In the minute before, the sound is made ready, so the alarm is heard at once.
-        if (FormatDateTime("hh:mm", now.addSecs(60)) == planned)
+        if (PlanDue.isValid() && wall >= PlanDue.addSecs(-60))
             PrepareAlarmSound();
         return;
     }
-    Fire();
+    Fire(wall);
 }
 
 void TMainForm::MoreButtonClick() {
@@ -71,12 +91,15 @@ void TMainForm::MoreButtonClick() {
     SetCaption(MinimisedCaption());
     SetFormStyle(fsNormal);
     SetWindowState(wsMinimized);
-    // Counted from the time that rang; past midnight it wraps into the next (or previous) day,
-    // so the clock can still match it.
-    const int planned = StrToInt(PlanMinute) + 60 * StrToInt(PlanHour) + WaitMinutes;
-    const int m = (planned % kMinutesPerDay + kMinutesPerDay) % kMinutesPerDay;
-    PlanHour = Format("%2.2d", m / 60);
-    PlanMinute = Format("%2.2d", m % 60);
+    // Counted from the minute that rang. Pressed after that had passed (the alarm rang
+    // unattended for longer), it counts from the minute of the press, so the snooze is never
+    // due in the past and so never skipped to the next day.
+    const QDateTime wall = WallClock(Now());
+    PlanDue = RangMinute.addSecs(60 * WaitMinutes);
+    if (PlanDue < wall)
+        PlanDue = MinuteStart(wall).addSecs(60 * WaitMinutes);
+    PlanHour = Format("%2.2d", PlanDue.time().hour());
+    PlanMinute = Format("%2.2d", PlanDue.time().minute());
     AlarmLabel->SetCaption("もう待たない！");
     TimePanel->SetFontColor(clYellow);
     MoreButton->setEnabled(false);

@@ -13,6 +13,22 @@ QString PlanTime() {
     return PlanHour + ":" + PlanMinute;
 }
 
+QDateTime WallClock(const QDateTime& moment) {
+    const QDateTime local = moment.toLocalTime();
+    // Held as UTC, which has no zone rules: no transition ever moves the reading.
+    return QDateTime(local.date(), local.time(), Qt::UTC);
+}
+
+QDateTime MinuteStart(const QDateTime& wall) {
+    return QDateTime(wall.date(), QTime(wall.time().hour(), wall.time().minute()), Qt::UTC);
+}
+
+QDateTime DueFrom(const QDateTime& now, int hour, int minute) {
+    const QDateTime from = MinuteStart(WallClock(now));
+    const QDateTime due(from.date(), QTime(hour, minute), Qt::UTC);
+    return due < from ? due.addDays(1) : due;
+}
+
 TSpeedButton* TMainForm::RowButton(const NumberedRow& row, int n) const {
     return Find<TSpeedButton>(row.Name(n));
 }
@@ -44,6 +60,11 @@ QString TMainForm::MinimisedCaption() const {
     return Find<TLabel>(kPurposeLabels.Name(PlanDoing))->Caption() + PlanTime();
 }
 
+void TMainForm::RefixDue() {
+    if (Armed)
+        PlanDue = DueFrom(Now(), StrToInt(PlanHour), StrToInt(PlanMinute));
+}
+
 void TMainForm::SpeedButton1Click() {
     for (int n = 1; n <= kHourButtons.count; ++n) {
         TSpeedButton* button = RowButton(kHourButtons, n);
@@ -61,6 +82,7 @@ void TMainForm::SpeedButton1Click() {
         }
     }
     RefreshPlanDisplay();
+    RefixDue();
     EnablePlanButtons();
 }
 
@@ -74,6 +96,7 @@ void TMainForm::SpeedButtonM1Click() {
         }
     }
     RefreshPlanDisplay();
+    RefixDue();
     EnablePlanButtons();
 }
 
@@ -90,6 +113,7 @@ void TMainForm::SpeedButtonD1Click() {
 void TMainForm::StartSpeedButtonClick() {
     SetCaption(MinimisedCaption());
     SetWindowState(wsMinimized);
+    PlanDue = DueFrom(Now(), StrToInt(PlanHour), StrToInt(PlanMinute));
     Armed = true;
 }
 
@@ -97,6 +121,7 @@ void TMainForm::ClearSpeedButtonClick() {
     SetFormStyle(fsNormal);
     PlanHour = PlanHourAmPm = PlanMinute = PlanDoing = Unset;
     Armed = false;
+    PlanDue = QDateTime();
     StartSpeedButton->setEnabled(false);
     PlanTimePanel1->SetCaption("");
     PlanTimePanel2->SetCaption("");

@@ -45,8 +45,13 @@ struct Window {
         click(kPurposeButtons.Name(d));
         click("StartSpeedButton");
     }
-    // One tick of the clock timer at the given time, run as the timer runs it.
+    // One tick of the clock timer at the given time, run as the timer runs it: the next moment
+    // showing that time of day, or the moment given.
     void tick(QTime now) const {
+        clock->set(now);
+        vcl::Guarded(form()->AlarmTimer->OnTimer);
+    }
+    void tick(const QDateTime& now) const {
         clock->set(now);
         vcl::Guarded(form()->AlarmTimer->OnTimer);
     }
@@ -231,16 +236,19 @@ class ClockTest : public QObject {
         QVERIFY(w.ringing());
     }
 
-    // The real timer: nothing before its first tick, then the time, and an armed plan for the
-    // current minute fires at that first tick.
+    // The real timer: nothing before its first tick, which falls on the first even second of
+    // the wall clock at least 2 s after the window was built (07:30:08 for 07:30:05), then the
+    // time, and an armed plan for the current minute fires at that first tick.
     void realTimerFiresWithinOneTick() {
         Window w(QTime(7, 30, 5));
         QCOMPARE(w.form()->NowTimePanel1->Caption(), "");
         QCOMPARE(w.form()->NowTimePanel2->Caption(), "");
         QCOMPARE(w.form()->AlarmTimer->Interval(), 2000);
+        const int first = w.form()->AlarmTimer->Remaining();
+        QVERIFY2(first > 2500 && first <= 3000, qPrintable(QString::number(first)));
         w.arm(8, 7, 2);
         QVERIFY(!w.ringing());
-        QTRY_VERIFY_WITH_TIMEOUT(w.ringing(), 2500);
+        QTRY_VERIFY_WITH_TIMEOUT(w.ringing(), 4000);
         QCOMPARE(w.form()->NowTimePanel1->Caption(), "AM 07:30");
         QCOMPARE(w.form()->NowTimePanel2->Caption(), "07:30");
         VerifyBroughtForward(w.form());
@@ -267,9 +275,9 @@ class ClockTest : public QObject {
             << QList<QTime>{T("08:00:02"), T("12:00"),    T("23:59:58"),
                             T("00:00"),    T("07:29:58"), T("07:30")}
             << 5;
-        QTest::newRow("missed minute is not caught up")
+        QTest::newRow("missed minute rings late")
             << T("07:00") << QStringList{} << QList<QTime>{T("07:29:58"), T("07:31"), T("07:31:02")}
-            << -1;
+            << 1;
         QTest::newRow("minute changed while armed")
             << T("07:00") << QStringList{"SpeedButtonM8"}
             << QList<QTime>{T("07:30"), T("07:34:58"), T("07:35")} << 2;
@@ -471,7 +479,8 @@ class ClockTest : public QObject {
         QCOMPARE(w.program->modals().asked.size(), 0);
     }
 
-    // The snooze after the first ringing, then the second ringing at the new time.
+    // The snooze after the first ringing, then the second ringing at the new time: `days`
+    // after the day that rang, or (-1) at the next tick, for a snooze of no time or less.
     void snooze_data() {
         QTest::addColumn<int>("hour");         // hour button
         QTest::addColumn<int>("minute");       // minute button
@@ -479,13 +488,16 @@ class ClockTest : public QObject {
         QTest::addColumn<int>("wait");
         QTest::addColumn<QTime>("rang");
         QTest::addColumn<QTime>("next");
-        QTest::newRow("07:30 +3") << 8 << 7 << "" << 3 << T("07:30") << T("07:33");
-        QTest::newRow("07:58 +3") << 8 << 12 << "58" << 3 << T("07:58") << T("08:01");
-        QTest::newRow("23:58 +3 wraps") << 24 << 12 << "58" << 3 << T("23:58") << T("00:01");
-        QTest::newRow("07:30 +0") << 8 << 7 << "" << 0 << T("07:30") << T("07:30");
-        QTest::newRow("00:00 -5 wraps back") << 1 << 1 << "" << -5 << T("00:00") << T("23:55");
-        QTest::newRow("23:55 +32767") << 24 << 12 << "" << 32767 << T("23:55") << T("18:02");
-        QTest::newRow("00:00 -32768") << 1 << 1 << "" << -32768 << T("00:00") << T("05:52");
+        QTest::addColumn<int>("days");
+        QTest::newRow("07:30 +3") << 8 << 7 << "" << 3 << T("07:30") << T("07:33") << 0;
+        QTest::newRow("07:58 +3") << 8 << 12 << "58" << 3 << T("07:58") << T("08:01") << 0;
+        QTest::newRow("23:58 +3 wraps") << 24 << 12 << "58" << 3 << T("23:58") << T("00:01") << 1;
+        QTest::newRow("07:30 +0") << 8 << 7 << "" << 0 << T("07:30") << T("07:30") << -1;
+        QTest::newRow("00:00 -5 wraps back")
+            << 1 << 1 << "" << -5 << T("00:00") << T("23:55") << -1;
+        QTest::newRow("07:30 +1440") << 8 << 7 << "" << 1440 << T("07:30") << T("07:30") << 1;
+        QTest::newRow("23:55 +32767") << 24 << 12 << "" << 32767 << T("23:55") << T("18:02") << 23;
+        QTest::newRow("00:00 -32768") << 1 << 1 << "" << -32768 << T("00:00") << T("05:52") << -1;
     }
     void snooze() {
         QFETCH(int, hour);
@@ -494,12 +506,17 @@ class ClockTest : public QObject {
         QFETCH(int, wait);
         QFETCH(QTime, rang);
         QFETCH(QTime, next);
+        QFETCH(int, days);
         Window w(rang.addSecs(-120));
         WaitMinutes = static_cast<std::int16_t>(wait);
-        w.arm(hour, minute, 6);
+        w.click(QString("SpeedButton%1").arg(hour));
+        w.click(QString("SpeedButtonM%1").arg(minute));
+        w.click("SpeedButtonD6");
         if (!exactly.isEmpty())
             PlanMinute = exactly;  // as a plan moved by a snooze holds it
+        w.click("StartSpeedButton");
         w.tick(rang);
+        const QDate rangOn = w.clock->now().date();
         VerifyBroughtForward(w.form());
         const QString amPm = PlanHourAmPm;
         const QString panel1 = w.form()->PlanTimePanel1->Caption();
@@ -528,13 +545,14 @@ class ClockTest : public QObject {
         QCOMPARE(w.form()->TimePanel->Caption(), timePanel);
         QVERIFY(!w.form()->AlarmPanel->isHidden());
 
-        // The rest of the minute that rang: rings again only when the plan stayed the same.
+        // The rest of the minute that rang: rings again only when the snooze is due at once.
         w.tick(rang.addSecs(2));
-        QCOMPARE(w.form()->Caption() == "Zephorin", next == rang);
-        if (next != rang) {
-            w.tick(next.addSecs(-2));
+        QCOMPARE(w.form()->Caption() == "Zephorin", days < 0);
+        if (days >= 0) {
+            const QDateTime due(rangOn.addDays(days), next);
+            w.tick(due.addSecs(-2));
             QVERIFY(Armed);
-            w.tick(next);
+            w.tick(due);
         }
         VerifyBroughtForward(w.form());
         QCOMPARE(w.form()->TimePanel->Caption(), timePanel);

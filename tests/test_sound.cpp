@@ -133,7 +133,8 @@ class SoundTest : public QObject {
         PlanHour = plan.toString("hh");
         PlanMinute = plan.toString("mm");
         PlanDoing = "1";
-        Armed = armed;
+        if (armed)
+            form->StartSpeedButtonClick();
         form->AlarmTimerTimer();
         QCOMPARE(form->MediaPlayer1->Prefetched(file), ahead);
         QVERIFY(!form->MediaPlayer1->IsOpen());

@@ -23,7 +23,7 @@ class SoundStopsTest : public QObject {
             PlanHourAmPm = "AM 07";
             PlanMinute = "30";
             PlanDoing = "2";
-            Armed = true;
+            MainForm->StartSpeedButtonClick();
         }
         clock.set(at);
         QTRY_VERIFY_WITH_TIMEOUT(!Armed, 6000);
