@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The real binary under a wall clock that jumps while the program runs (libfaketime reading its
+# offset from a file on every call; the timers keep real time, as over a suspend):
+# - the clock jumps over the planned minute: the alarm rings at the next tick, late, not never;
+# - the process is stopped over the planned minute and continued: it rings at once;
+# - a plan for an earlier time of day waits for the next day, also when the clock jumps an
+#   hour on, and rings then.
+source "$(dirname "$0")/support/xsession.sh"
+binary=$(readlink -f "$1")
+libfaketime=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 2>/dev/null | head -n 1)
+[ -n "$libfaketime" ] || xs_fail "missing libfaketimeMT (package faketime)"
+xs_start
+
+app="$XS_TMP/app"
+mkdir -p "$app"
+cp "$binary" "$app/zephorin"
+printf '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n' >"$app/Zephorin.Ini"
+clock_file="$XS_TMP/clock"
+today=$(date -u +%F)
+
+# Sets the program's wall clock to the given UTC date and time from now on.
+set_clock() {
+    echo "+$(($(date -u -d "$1" +%s) - $(date -u +%s)))" >"$clock_file"
+}
+
+start_program() {
+    (
+        export TZ=UTC FAKETIME_TIMESTAMP_FILE="$clock_file" FAKETIME_NO_CACHE=1
+        export FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$libfaketime"
+        unset FAKETIME
+        exec "$app/zephorin" >"$XS_TMP/app.log" 2>&1
+    ) &
+    pid=$!
+    XS_PIDS+=($pid)
+    main=$(xs_wait_window Zephorin) || xs_fail "no main window"
+    sleep 0.5
+}
+
+stop_program() {
+    kill -CONT "$pid" 2>/dev/null || true
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
+# Hour button h+1, minute button m/5+1, purpose 2 (約束), スタート; the window goes to its icon.
+arm() {  # HOUR MINUTE
+    local hour=$((10#$1)) minute=$((10#$2)) caption
+    xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+    xs_click "$main" $((12 + 8 + 23 * hour + 10)) $((6 + 44 + 11))
+    xs_click "$main" $((12 + 8 + 23 * (minute / 5) + 10)) $((84 + 18 + 11))
+    xs_click "$main" $((12 + 55 + 19)) $((138 + 20 + 19))
+    xs_click "$main" $((392 + 46)) $((144 + 37))
+    caption=$(printf '約束%02d:%02d' "$hour" "$minute")
+    for i in $(seq 50); do
+        [ "$(xdotool search --name "^$caption\$" 2>/dev/null | head -n 1)" != "" ] && return 0
+        sleep 0.1
+    done
+    xs_fail "スタート did not caption the window $caption"
+}
+
+# Ringing: the window is back on screen, captioned with the program's title again.
+ringing() {
+    local id
+    for id in $(xs_find_window Zephorin); do
+        xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'window state: Normal' && return 0
+    done
+    return 1
+}
+
+# Waits up to $1 seconds for the ringing; prints how long it took, in ms.
+rings_within() {
+    local from=${EPOCHREALTIME/./} end=$((SECONDS + $1))
+    until ringing; do
+        ((SECONDS <= end)) || return 1
+        sleep 0.05
+    done
+    echo $(((${EPOCHREALTIME/./} - from) / 1000))
+}
+
+# Stays silent for $1 seconds.
+silent_for() {
+    local end=$((SECONDS + $1))
+    while ((SECONDS < end)); do
+        ringing && return 1
+        sleep 0.2
+    done
+    return 0
+}
+
+echo "the clock jumps over the planned minute"
+set_clock "$today 13:54:20"
+start_program
+arm 13 55
+silent_for 3 || xs_fail "rang before 13:55"
+set_clock "$today 13:57:00"
+took=$(rings_within 4) || xs_fail "the alarm for 13:55 did not ring after the clock jumped to 13:57"
+echo "  rang ${took} ms after the jump"
+stop_program
+
+echo "the process is stopped over the planned minute"
+set_clock "$today 13:54:20"
+start_program
+arm 13 55
+kill -STOP "$pid"
+set_clock "$today 13:56:10"
+sleep 3
+ringing && xs_fail "a stopped process rang"
+kill -CONT "$pid"
+took=$(rings_within 4) || xs_fail "the alarm for 13:55 did not ring after the process went on at 13:56"
+echo "  rang ${took} ms after SIGCONT"
+stop_program
+
+echo "a plan for an earlier time waits for the next day"
+set_clock "$today 13:54:20"
+start_program
+arm 13 30
+silent_for 3 || xs_fail "a plan for 13:30 armed at 13:54 rang the same day"
+set_clock "$today 14:54:20"
+silent_for 6 || xs_fail "a plan for 13:30 rang after the clock jumped an hour on"
+set_clock "$(date -u -d "$today + 1 day" +%F) 13:29:58"
+took=$(rings_within 6) || xs_fail "the plan for 13:30 did not ring at 13:30 the next day"
+echo "  rang ${took} ms after 13:29:58 the next day"
+stop_program
+
+echo "3 passed, 0 failed"
