@@ -53,7 +53,8 @@
 #   the table therefore takes the moment the file grew past that sample's buffer, plus the
 #   sample's place in that buffer at the nominal rate (the buffer is mixed right before it is
 #   written), and shows the opened + frame / rate figure beside it. First sound = that moment
-#   minus "fired".
+#   minus "fired", and minus "restored" for the figure after the restore. The restore is shown
+#   as the median and the worst of the runs.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -85,10 +86,11 @@ load_before=$(uptime | sed 's/.*load average: //')
 parts=" ${BENCH_PARTS:-start memory idle alarm} "
 want() { [[ $parts == *" $1 "* ]]; }
 # Every figure is "nan" until measured.
-declare -A start hyper paint rss peak idle restore_ms back_ms sound_ms offset_ms n_sound
+declare -A start hyper paint rss peak idle restore_ms restore_max back_ms sound_ms after_ms offset_ms n_sound
 for p in zephorin window floor floorja xclock closed open beep wave midi; do
     start[$p]=nan hyper[$p]=nan paint[$p]=nan rss[$p]=nan peak[$p]=nan idle[$p]=nan
-    restore_ms[$p]=nan back_ms[$p]=nan sound_ms[$p]=nan offset_ms[$p]=nan n_sound[$p]=0
+    restore_ms[$p]=nan restore_max[$p]=nan back_ms[$p]=nan sound_ms[$p]=nan after_ms[$p]=nan
+    offset_ms[$p]=nan n_sound[$p]=0
 done
 log() { echo "[$(($(date +%s) - started))s] $*" >&2; }
 median() { sort -g | awk '{a[NR]=$1} END {if (!NR) {print "nan"; exit}
@@ -292,7 +294,8 @@ if want alarm; then
         xs_click "$win" $((392 + 46)) $((144 + 37))
     }
 
-    # Reads one instance's logs; appends "restore fire sound sound_check" (ms) to $T/alarm-KIND.
+    # Reads one instance's logs; appends "restore sound sound_check back sound_after_restore" (ms)
+    # to $T/alarm-KIND.
     analyse() {  # KIND DIR AT
         local kind=$1 dir=$2 at=$3 fire restore first byte frame opened sound check
         # Restored: the window (or, as openbox iconifies, its frame) mapped again, or the window
@@ -328,7 +331,7 @@ if want alarm; then
         fi
         [ -n "$restore" ] || restore=nan
         [ -n "$fire" ] || fire=nan
-        echo "$(awk -v a="$restore" -v b="$at" 'BEGIN {if (a == "nan") print "nan"; else printf "%.1f", (a - b) * 1000}') $sound $check $(awk -v a="$restore" -v b="$fire" 'BEGIN {if (a == "nan" || b == "nan") print "nan"; else printf "%.1f", (a - b) * 1000}')" \
+        echo "$(awk -v a="$restore" -v b="$at" 'BEGIN {if (a == "nan") print "nan"; else printf "%.1f", (a - b) * 1000}') $sound $check $(awk -v a="$restore" -v b="$fire" 'BEGIN {if (a == "nan" || b == "nan") print "nan"; else printf "%.1f", (a - b) * 1000}') $(awk -v c="$check" -v a="$restore" -v b="$fire" 'BEGIN {if (c == "nan" || c == "" || a == "nan" || b == "nan") print "nan"; else printf "%.1f", c - (a - b) * 1000}')" \
             >>"$T/alarm-$kind"
         [ "$check" != nan ] || log "  $kind: no sound found (fire=$fire restore=$restore)"
     }
@@ -384,6 +387,9 @@ if want alarm; then
     done
     for kind in "${kinds[@]}"; do
         restore_ms[$kind]=$(awk '$1 != "nan" {print $1}' "$T/alarm-$kind" | median)
+        restore_max[$kind]=$(awk '$1 != "nan" {print $1}' "$T/alarm-$kind" | sort -g | tail -n 1)
+        [ -n "${restore_max[$kind]}" ] || restore_max[$kind]=nan
+        after_ms[$kind]=$(awk '$5 != "nan" && $5 != "" {print $5}' "$T/alarm-$kind" | median)
         offset_ms[$kind]=$(awk '$2 != "nan" {print $2}' "$T/alarm-$kind" | median)
         sound_ms[$kind]=$(awk '$3 != "nan" && $3 != "" {print $3}' "$T/alarm-$kind" | median)
         n_sound[$kind]=$(awk '$3 != "nan" && $3 != ""' "$T/alarm-$kind" | wc -l)
@@ -435,11 +441,13 @@ table=$T/table.md
     row "idle CPU per ${idle_seconds} s, settings open (ms; $idle_runs runs)" "≤ 1.15 × Qt floor" 1.15 floor \
         "${idle[open]}" "${idle[window]}" "${idle[floor]}" "" "${idle[xclock]}"
     for kind in "${kinds[@]}"; do
-        echo "| alarm ${kind^^}: planned minute → window restored (ms) | ${restore_ms[$kind]} | | | | | | | | | 0–2000 (2-s clock tick) | |"
+        echo "| alarm ${kind^^}: planned minute → window restored (ms; median) | ${restore_ms[$kind]} | | | | | | | | | ≤ 100 ms | $(verdict "${restore_ms[$kind]}" 100) |"
+        echo "| alarm ${kind^^}: planned minute → window restored (ms; worst of $alarm_runs) | ${restore_max[$kind]} | | | | | | | | | ≤ 300 ms | $(verdict "${restore_max[$kind]}" 300) |"
         echo "| alarm ${kind^^}: firing → window restored (ms) | ${back_ms[$kind]} | | | | | | | | | | |"
     done
     for kind in "${kinds[@]}"; do
         echo "| alarm ${kind^^}: firing → first sound (ms; ${n_sound[$kind]}/$alarm_runs runs sounded; opened + offset ÷ rate gives ${offset_ms[$kind]}) | ${sound_ms[$kind]} | | | | | | | | | ≤ 100 ms | $(verdict "${sound_ms[$kind]}" 100) |"
+        echo "| alarm ${kind^^}: window restored → first sound (ms) | ${after_ms[$kind]} | | | | | | | | | ≤ 100 ms | $(verdict "${after_ms[$kind]}" 100) |"
     done
     echo
     echo "Medians of $runs runs (start-up, memory), $idle_runs runs (idle) and $alarm_runs runs per sound (alarm). Method: bench/README.md and the head of bench/run.sh."
