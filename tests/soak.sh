@@ -147,7 +147,7 @@ done
 [ -n "$fired" ] || xs_fail "the alarm for $planned did not fire (captions: $(captions | tr '\n' ' '))"
 late=$(awk -v f="$(fake_at "$start" "$fired")" -v t="$target" 'BEGIN { printf "%.0f", f - t }')
 echo "fired: caption back to Zephorin ${late} simulated seconds after $planned"
-# The program fires only while its clock shows the planned minute; what is measured here adds
+# The program fires at its first tick in the planned minute; what is measured here adds
 # our estimate of that clock's start (up to a minute at this rate) and the polling, 0.1 s real
 # being 100 s simulated, and more on a loaded machine. So: not early, and within five minutes.
 [ "$late" -ge 0 ] && [ "$late" -lt 300 ] || xs_fail "fired $late simulated seconds off $planned"
