@@ -122,7 +122,7 @@ void TMainForm::WireEvents() {
 
 void TMainForm::FormCreate() {
     IniFileName = IniFileNameFor(Application->ExeName());
-    if (FileExists(IniFileName)) {
+    if (SettingsFileExists()) {
         LoadSettings();
         SoundRadioGroup->SetItemIndex(SoundKind);
         WavePanel->SetCaption(WavePath);

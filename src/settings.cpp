@@ -4,6 +4,7 @@
 
 #include "platform/IniFiles.h"
 #include "platform/Log.h"
+#include "platform/Profile.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -60,6 +61,10 @@ void ResetSettings() {
 QString IniFileNameFor(const QString& exeName) {
     // No length cut: a cut path would name another file, possibly in another directory.
     return vcl::ExtractFilePath(exeName) + "Zephorin.Ini";
+}
+
+bool SettingsFileExists() {
+    return vcl::ProfileFileExists(IniFileName);
 }
 
 void LoadSettings() {

@@ -46,6 +46,10 @@ extern QString IniFileName;
 // The settings file's path for an executable at `exeName`: its directory + "Zephorin.Ini".
 QString IniFileNameFor(const QString& exeName);
 
+// Whether the settings file is there: a regular file (links followed) of at most 1 MiB. A FIFO,
+// a device, a folder or a larger file in its place counts as none, as a read takes it. Opens
+// nothing.
+bool SettingsFileExists();
 // File to memory. Missing keys and unreadable values keep their defaults; never throws.
 void LoadSettings();
 // Memory to file, all five keys. True when every write succeeded; never throws.

@@ -113,24 +113,25 @@ class DialogsTest : public QObject {
         QTest::addColumn<bool>("executed");
         const QString before = "/home/user/before.wav";
         const QString base = "/home/user/sounds/";
-        const QString ascii255 = base + QString(255 - base.size() - 4, 'a') + ".wav";
-        // Three bytes per character in UTF-8: 18 + 77 * 3 + 6 bytes.
-        const QString kana255 = base + QString(77, QChar(0x3042)) + "ab.wav";
+        const QString ascii4095 = base + QString(4095 - base.size() - 4, 'a') + ".wav";
+        // Three bytes per character in UTF-8: 18 + 1357 * 3 + 6 bytes.
+        const QString kana4095 = base + QString(1357, QChar(0x3042)) + "ab.wav";
         QTest::newRow("confirmed") << int(mrOk) << QString("/tmp/x/alarm.wav") << true;
         QTest::newRow("no such file") << int(mrOk) << QString("/nowhere/none.WAV") << true;
         QTest::newRow("cancelled") << int(mrCancel) << QString() << false;
-        QTest::newRow("255 bytes whole") << int(mrOk) << ascii255 << true;
-        QTest::newRow("256 bytes refused") << int(mrOk) << ascii255 + "x" << false;
-        QTest::newRow("255 bytes of kana") << int(mrOk) << kana255 << true;
-        QTest::newRow("256 bytes of kana") << int(mrOk) << kana255 + "x" << false;
+        QTest::newRow("300 bytes whole") << int(mrOk) << base + QString(300, 'b') << true;
+        QTest::newRow("4095 bytes whole") << int(mrOk) << ascii4095 << true;
+        QTest::newRow("4096 bytes refused") << int(mrOk) << ascii4095 + "x" << false;
+        QTest::newRow("4095 bytes of kana") << int(mrOk) << kana4095 << true;
+        QTest::newRow("4096 bytes of kana") << int(mrOk) << kana4095 + "x" << false;
     }
     void openDialogReturnsTheName() {
         QFETCH(int, result);
         QFETCH(QString, returned);
         QFETCH(bool, executed);
-        if (returned.startsWith("/home/user/sounds/")) {
+        if (QByteArray(QTest::currentDataTag()).startsWith("409")) {
             const int bytes = returned.toUtf8().size();
-            QVERIFY(bytes == 255 || bytes == 256);
+            QVERIFY(bytes == 4095 || bytes == 4096);
         }
         QList<ModalRequest> asked;
         SetModalHook([&](const ModalRequest& r) {

@@ -63,6 +63,8 @@ class TestProfile : public QObject {
     void iniFileStringRoundTrip();
     void iniFileReadInteger_data();
     void iniFileReadInteger();
+    void iniFileKeepsLinesThatReadTheSame_data();
+    void iniFileKeepsLinesThatReadTheSame();
     void iniFileTouchesNothingUntilWritten();
     void iniFileSeesHandEdits();
     void iniFileWriteFailureThrows();
@@ -301,15 +303,21 @@ void TestProfile::readValue_data() {
     QTest::newRow("bom not part of a mid-file line")
         << QByteArray("[S]\n\xEF\xBB\xBFK=1\n") << QByteArray("S") << QByteArray("K") << false
         << QByteArray();
-    QTest::newRow("300 bytes cut to 255")
+    QTest::newRow("300 bytes read whole")
         << "[S]\r\nK=" + QByteArray(300, 'p') + "\r\n"
-        << QByteArray("S") << QByteArray("K") << true << QByteArray(255, 'p');
+        << QByteArray("S") << QByteArray("K") << true << QByteArray(300, 'p');
+    QTest::newRow("4095 bytes read whole")
+        << "[S]\r\nK=" + QByteArray(4095, 'p') + "\r\n"
+        << QByteArray("S") << QByteArray("K") << true << QByteArray(4095, 'p');
+    QTest::newRow("5000 bytes cut to 4095")
+        << "[S]\r\nK=" + QByteArray(5000, 'p') + "\r\n"
+        << QByteArray("S") << QByteArray("K") << true << QByteArray(4095, 'p');
     QTest::newRow("cut keeps characters whole")
-        << "[S]\nK=" + QByteArray(254, 'p') + "\xC3\xA9zz\n"
-        << QByteArray("S") << QByteArray("K") << true << QByteArray(254, 'p');
+        << "[S]\nK=" + QByteArray(4094, 'p') + "\xC3\xA9zz\n"
+        << QByteArray("S") << QByteArray("K") << true << QByteArray(4094, 'p');
     QTest::newRow("quotes dropped before the cut")
-        << "[S]\nK=\"" + QByteArray(260, 'q') + "\"\n"
-        << QByteArray("S") << QByteArray("K") << true << QByteArray(255, 'q');
+        << "[S]\nK=\"" + QByteArray(4100, 'q') + "\"\n"
+        << QByteArray("S") << QByteArray("K") << true << QByteArray(4095, 'q');
 }
 
 void TestProfile::readValue() {
@@ -346,6 +354,29 @@ void TestProfile::editText_data() {
     QTest::newRow("replace case-blind, writes our spelling")
         << QByteArray("[zephorin]\r\n  alarm = 1 \r\n") << QByteArray("ALARM") << QByteArray("2")
         << QByteArray("[zephorin]\r\nALARM=2\r\n");
+    // A line that already reads as the value keeps every byte.
+    QTest::newRow("same value: case and blanks kept")
+        << QByteArray("[zephorin]\r\n  alarm = 1 \r\n") << QByteArray("ALARM") << QByteArray("1")
+        << QByteArray("[zephorin]\r\n  alarm = 1 \r\n");
+    QTest::newRow("same value: quotes kept")
+        << QByteArray("[ZEPHORIN]\nWPATH='/a.wav'\n") << QByteArray("WPATH") << QByteArray("/a.wav")
+        << QByteArray("[ZEPHORIN]\nWPATH='/a.wav'\n");
+    QTest::newRow("same value: another encoding kept") << QByteArray(
+                                                              "[ZEPHORIN]\r\nwpath=/tmp/\x83"
+                                                              "e\x83X\x83g.wav\r\n")
+                                                       << QByteArray("WPATH")
+                                                       << QByteArray(
+                                                              "/tmp/\x83"
+                                                              "e\x83X\x83g.wav")
+                                                       << QByteArray(
+                                                              "[ZEPHORIN]\r\nwpath=/tmp/\x83"
+                                                              "e\x83X\x83g.wav\r\n");
+    QTest::newRow("same value: an empty one kept")
+        << QByteArray("[ZEPHORIN]\nMPATH = \n") << QByteArray("MPATH") << QByteArray()
+        << QByteArray("[ZEPHORIN]\nMPATH = \n");
+    QTest::newRow("value differs in letter case: replaced")
+        << QByteArray("[ZEPHORIN]\nWPATH=/A.wav\n") << QByteArray("WPATH") << QByteArray("/a.wav")
+        << QByteArray("[ZEPHORIN]\nWPATH=/a.wav\n");
     QTest::newRow("add before blank lines and next section")
         << QByteArray("[ZEPHORIN]\nALARM=1\n\n\n[OTHER]\nX=1\n") << QByteArray("BEEPS")
         << QByteArray("5") << QByteArray("[ZEPHORIN]\nALARM=1\nBEEPS=5\n\n\n[OTHER]\nX=1\n");
@@ -523,6 +554,10 @@ void TestProfile::writeFileRoundTrip_data() {
     QTest::newRow("equals and semicolon") << QByteArray("/a=b;c/[d].wav");
     QTest::newRow("Japanese") << QByteArray("/音/目覚まし.wav");
     QTest::newRow("255 bytes") << QByteArray(255, 'w');
+    QTest::newRow("4095 bytes") << QByteArray(4095, 'w');
+    QTest::newRow("Shift-JIS bytes") << QByteArray(
+        "/tmp/\x83"
+        "e\x83X\x83g.wav");
 }
 
 void TestProfile::writeFileRoundTrip() {
@@ -720,6 +755,69 @@ void TestProfile::iniFileReadInteger() {
     testing::WriteFile(path, "[ZEPHORIN]\r\n" + line + "\r\nBEEPS=1\r\n");
     const vcl::TIniFile ini(path);
     QCOMPARE(ini.ReadInteger("ZEPHORIN", "ALARM", -7), expected);
+}
+
+void TestProfile::iniFileKeepsLinesThatReadTheSame_data() {
+    QTest::addColumn<QByteArray>("line");  // the key's line in [ZEPHORIN]
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");  // WriteString's text; empty: WriteInteger(number)
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QByteArray>("written");  // the line after the write
+    QTest::newRow("hex that reads as the number") << QByteArray("ALARM = 0x1F") << "ALARM"
+                                                  << "" << 31 << QByteArray("ALARM = 0x1F");
+    QTest::newRow("another number") << QByteArray("ALARM = 0x1F") << "ALARM"
+                                    << "" << 30 << QByteArray("ALARM=30");
+    QTest::newRow("blank before the number") << QByteArray("beeps=\" 7\"") << "BEEPS"
+                                             << "" << 7 << QByteArray("beeps=\" 7\"");
+    // Read as 65538, so not the 2 that 16-bit memory would hold.
+    QTest::newRow("beyond 16 bits") << QByteArray("ALARM=65538") << "ALARM"
+                                    << "" << 2 << QByteArray("ALARM=2");
+    QTest::newRow("no number: written") << QByteArray("TWAIT=three") << "TWAIT"
+                                        << "" << 0 << QByteArray("TWAIT=0");
+    // Shift-JIS bytes read as U+FFFD each: that text keeps them.
+    QTest::newRow("other encoding, read text") << QByteArray(
+                                                      "WPATH=/tmp/\x83"
+                                                      "e\x83X\x83g.wav")
+                                               << "WPATH"
+                                               << QString::fromUtf8(
+                                                      "/tmp/\xEF\xBF\xBD"
+                                                      "e\xEF\xBF\xBDX\xEF\xBF\xBDg.wav")
+                                               << 0
+                                               << QByteArray(
+                                                      "WPATH=/tmp/\x83"
+                                                      "e\x83X\x83g.wav");
+    QTest::newRow("other encoding, new text")
+        << QByteArray(
+               "WPATH=/tmp/\x83"
+               "e\x83X\x83g.wav")
+        << "WPATH" << QString("/tmp/t.wav") << 0 << QByteArray("WPATH=/tmp/t.wav");
+    QTest::newRow("UTF-8 text, same")
+        << QByteArray("mpath = /音/夜.mid") << "MPATH" << QString("/音/夜.mid") << 0
+        << QByteArray("mpath = /音/夜.mid");
+}
+
+// A write changes a key's line only when the line reads as something else than what is written.
+void TestProfile::iniFileKeepsLinesThatReadTheSame() {
+    QFETCH(QByteArray, line);
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QFETCH(int, number);
+    QFETCH(QByteArray, written);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("Zephorin.Ini");
+    const QByteArray head = "; mine\r\n[ZEPHORIN]\r\n";
+    const QByteArray tail = "\r\nOther=1\r\n";
+    testing::WriteFile(path, head + line + tail);
+    vcl::TIniFile ini(path);
+    if (text.isEmpty()) {
+        ini.WriteInteger("ZEPHORIN", key, number);
+        QCOMPARE(ini.ReadInteger("ZEPHORIN", key, number + 1), number);
+    } else {
+        ini.WriteString("ZEPHORIN", key, text);
+        QCOMPARE(ini.ReadString("ZEPHORIN", key, "none"), text);
+    }
+    QCOMPARE(testing::ReadFile(path), head + written + tail);
 }
 
 void TestProfile::iniFileTouchesNothingUntilWritten() {

@@ -225,13 +225,19 @@ void TestSettings::load_data() {
         << QByteArray("[ZEPHORIN]\r\nWPATH=\r\nMPATH=\r\n") << none << true;
     QTest::newRow("UTF-8 paths") << QByteArray("[ZEPHORIN]\nWPATH=/音/朝.wav\nMPATH=/夜.mid\n")
                                  << Values{0, 5, 3, "/音/朝.wav", "/夜.mid"} << true;
-    QTest::newRow("300-byte path reads as 255")
+    QTest::newRow("300-byte path read whole")
         << "[ZEPHORIN]\r\nWPATH=/" + QByteArray(299, 'w') + "\r\n"
-        << Values{0, 5, 3, "/" + QString(254, 'w'), ""} << true;
-    // "あ" is three bytes; the cut falls inside the one at bytes 254..256.
+        << Values{0, 5, 3, "/" + QString(299, 'w'), ""} << true;
+    QTest::newRow("4095-byte path read whole")
+        << "[ZEPHORIN]\r\nWPATH=/" + QByteArray(4094, 'w') + "\r\n"
+        << Values{0, 5, 3, "/" + QString(4094, 'w'), ""} << true;
+    QTest::newRow("5000-byte path reads as 4095")
+        << "[ZEPHORIN]\r\nWPATH=/" + QByteArray(4999, 'w') + "\r\n"
+        << Values{0, 5, 3, "/" + QString(4094, 'w'), ""} << true;
+    // "あ" is three bytes; the cut falls inside the one at bytes 4094..4096.
     QTest::newRow("cut leaves no broken character")
-        << "[ZEPHORIN]\r\nMPATH=/" + QByteArray(253, 'm') + "あいう\r\n"
-        << Values{0, 5, 3, "", "/" + QString(253, 'm')} << true;
+        << "[ZEPHORIN]\r\nMPATH=/" + QByteArray(4093, 'm') + "あいう\r\n"
+        << Values{0, 5, 3, "", "/" + QString(4093, 'm')} << true;
 }
 
 void TestSettings::load() {
@@ -368,28 +374,31 @@ void TestSettings::saveKeepsOtherBytes() {
 void TestSettings::snoozeByHandSurvives_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("held");
-    QTest::newRow("10") << QByteArray("10") << 10;
-    QTest::newRow("hex 0xA") << QByteArray("0xA") << 10;
-    QTest::newRow("70000 -> low 16 bits") << QByteArray("70000") << 70000 - 65536;
-    QTest::newRow("negative") << QByteArray("-1") << -1;
+    QTest::addColumn<QByteArray>("saved");  // TWAIT's text after a save
+    QTest::newRow("10") << QByteArray("10") << 10 << QByteArray("10");
+    // Reads as the number held, so the save leaves it as it was written.
+    QTest::newRow("hex 0xA") << QByteArray("0xA") << 10 << QByteArray("0xA");
+    QTest::newRow("70000 -> low 16 bits")
+        << QByteArray("70000") << 70000 - 65536 << QByteArray::number(70000 - 65536);
+    QTest::newRow("negative") << QByteArray("-1") << -1 << QByteArray("-1");
 }
 
 void TestSettings::snoozeByHandSurvives() {
     QFETCH(QByteArray, text);
     QFETCH(int, held);
+    QFETCH(QByteArray, saved);
     testing::WriteFile(ini(), "[ZEPHORIN]\r\nTWAIT=" + text + "\r\n");
     LoadSettings();
     QCOMPARE(int(WaitMinutes), held);
     SoundKind = 1;
     QVERIFY(SaveSettings());
-    const QByteArray written = "[ZEPHORIN]\r\nTWAIT=" + QByteArray::number(held) +
-                               "\r\nALARM=1\r\nBEEPS=5\r\nWPATH=\r\nMPATH=\r\n";
-    QCOMPARE(testing::ReadFile(ini()), written);
+    const QByteArray rest = "\r\nALARM=1\r\nBEEPS=5\r\nWPATH=\r\nMPATH=\r\n";
+    QCOMPARE(testing::ReadFile(ini()), "[ZEPHORIN]\r\nTWAIT=" + saved + rest);
     // Changed by hand while running: unnoticed, and the next save puts memory's value back.
-    testing::WriteFile(ini(), QByteArray(written).replace("TWAIT=", "TWAIT=99"));
+    testing::WriteFile(ini(), "[ZEPHORIN]\r\nTWAIT=99" + saved + rest);
     QVERIFY(SettingsUnchanged());
     QVERIFY(SaveSettings());
-    QCOMPARE(testing::ReadFile(ini()), written);
+    QCOMPARE(testing::ReadFile(ini()), "[ZEPHORIN]\r\nTWAIT=" + QByteArray::number(held) + rest);
 }
 
 void TestSettings::saveThroughLink() {

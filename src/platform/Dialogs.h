@@ -54,8 +54,9 @@ void ShowErrorBox(const QString& text);
 int MessageDlg(const QString& text, TMsgDlgType type, const QList<TMsgDlgBtn>& buttons,
                int helpContext);
 
-// The longest name, in UTF-8 bytes, that the dialog returns: what a setting can hold.
-inline constexpr int kMaxFileNameBytes = 255;
+// The longest name, in UTF-8 bytes, that the dialog returns: the longest path the system opens,
+// which is also what a setting holds.
+inline constexpr int kMaxFileNameBytes = 4095;
 
 // The file-open dialog. FileName holds what it returned last and is where it starts.
 class TOpenDialog : public QObject {

@@ -19,6 +19,12 @@ int HexDigit(char c) {
     return -1;
 }
 
+// Not QString::fromUtf8: it drops a leading U+FEFF, so such a text would not read back.
+QString Decoded(const QByteArray& bytes) {
+    QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decode(bytes);
+}
+
 }  // namespace
 
 bool ProfileToInt(const QByteArray& source, int& out) {
@@ -65,9 +71,8 @@ bool ProfileToInt(const QByteArray& source, int& out) {
 TIniFile::TIniFile(const QString& fileName) : fileName_(fileName) {}
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
-    // Not QString::fromUtf8: it drops a leading U+FEFF, so such a text would not read back.
-    QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    return decode(GetPrivateProfileString(fileName_, section.toUtf8(), key.toUtf8(), def.toUtf8()));
+    return Decoded(
+        GetPrivateProfileString(fileName_, section.toUtf8(), key.toUtf8(), def.toUtf8()));
 }
 
 int TIniFile::ReadInteger(const QString& section, const QString& key, int def) const {
@@ -76,14 +81,26 @@ int TIniFile::ReadInteger(const QString& section, const QString& key, int def) c
     return ProfileToInt(text, value) ? value : def;
 }
 
+// Compared as ReadString gives it: bytes in another encoding read as U+FFFD, and a line that
+// reads as the text already keeps them.
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& text) {
+    const auto same = [&text](const QByteArray& stored) { return Decoded(stored) == text; };
     QString why;
-    if (!WritePrivateProfileString(fileName_, section.toUtf8(), key.toUtf8(), text.toUtf8(), &why))
+    if (!WritePrivateProfileString(fileName_, section.toUtf8(), key.toUtf8(), text.toUtf8(), &why,
+                                   same))
         throw EIniFileError(QString("Unable to write to %1: %2").arg(fileName_, why));
 }
 
+// Compared as ReadInteger gives it, so "0x1F" or " 31" stays as it was written.
 void TIniFile::WriteInteger(const QString& section, const QString& key, int value) {
-    WriteString(section, key, QString::number(value));
+    const auto same = [value](const QByteArray& stored) {
+        int read = 0;
+        return ProfileToInt(stored, read) && read == value;
+    };
+    QString why;
+    if (!WritePrivateProfileString(fileName_, section.toUtf8(), key.toUtf8(),
+                                   QByteArray::number(value), &why, same))
+        throw EIniFileError(QString("Unable to write to %1: %2").arg(fileName_, why));
 }
 
 }  // namespace vcl

@@ -29,16 +29,17 @@ class TIniFile {
     // The path given at creation.
     const QString& FileName() const { return fileName_; }
 
-    // The key's text (at most 255 bytes of UTF-8), or `def` when the file, the section or the
+    // The key's text (at most 4095 bytes of UTF-8), or `def` when the file, the section or the
     // key is missing.
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
     // The key's text converted by ProfileToInt, or `def` when it is missing or no number.
     int ReadInteger(const QString& section, const QString& key, int def) const;
 
-    // Writes or replaces the key, creating the file and the section when missing; throws
-    // EIniFileError, with the file as it was, when the write fails.
+    // Writes or replaces the key, creating the file and the section when missing; a key whose
+    // line already reads as `text` keeps its line as it is. Throws EIniFileError, with the file
+    // as it was, when the write fails.
     void WriteString(const QString& section, const QString& key, const QString& text);
-    // Writes the number in decimal, as WriteString does.
+    // Writes the number in decimal, as WriteString does; a line that reads as the number stays.
     void WriteInteger(const QString& section, const QString& key, int value);
 
   private:

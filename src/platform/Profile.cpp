@@ -5,10 +5,16 @@
 #include <QList>
 #include <QSaveFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
+
+#include "platform/Log.h"
 
 namespace vcl {
 
@@ -176,6 +182,14 @@ QByteArray StoredValue(const QByteArray& value) {
     return value;
 }
 
+// The bytes a read gives for a key's line: trimmed, one pair of quotes dropped, cut.
+QByteArray ValueOf(const QByteArray& content, const Line& line) {
+    QByteArray value = Parse(content, line).value;
+    if (QuotedPair(value))
+        value = value.mid(1, value.size() - 2);
+    return CutUtf8(value, kProfileValueMax);
+}
+
 QString ErrorText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -192,22 +206,89 @@ QString Reason(const QFileDevice& file, int error) {
     return text == QFile().errorString() ? system : text + ": " + system;
 }
 
-// `why`, when given, gets the reason of a failure.
-std::optional<QByteArray> ReadBytes(const QString& fileName, QString* why = nullptr) {
-    QFile file(fileName);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (why)
-            *why = Reason(file, errno);
-        return std::nullopt;
+// A file descriptor, closed on scope exit.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (why)
-            *why = Reason(file, errno);
-        return std::nullopt;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    bool ok() const { return fd_ >= 0; }
+    int get() const { return fd_; }
+    // Closes now; false, with errno set, when the close reports an error.
+    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+  private:
+    int fd_;
+};
+
+// What lies at a profile file's path.
+struct OnDisk {
+    enum Status { Missing, Refused, Read };
+    Status status = Missing;
+    QByteArray bytes;   // Read: the whole file
+    struct stat st {};  // Read: the file as it was opened
+    QString why;        // Refused
+};
+
+// Opened without waiting (an open for reading waits on a FIFO until a writer comes) and checked
+// on the open descriptor, so nothing can be put in its place between the check and the read.
+// The read is bounded as well: a file may grow meanwhile, and files under /proc claim no size.
+OnDisk ReadProfileFile(const QString& fileName) {
+    OnDisk disk;
+    const Descriptor fd(::open(QFile::encodeName(fileName).constData(),
+                               O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.ok()) {
+        if (errno != ENOENT) {
+            disk.status = OnDisk::Refused;
+            disk.why = ErrorText(errno);
+        }
+        return disk;
     }
-    return bytes;
+    disk.status = OnDisk::Refused;
+    const QString tooLarge = QString("larger than %1 bytes").arg(kProfileFileMax);
+    if (::fstat(fd.get(), &disk.st) != 0) {
+        disk.why = ErrorText(errno);
+        return disk;
+    }
+    if (!S_ISREG(disk.st.st_mode)) {
+        disk.why = "not a regular file";
+        return disk;
+    }
+    if (disk.st.st_size > kProfileFileMax) {
+        disk.why = tooLarge;
+        return disk;
+    }
+    // One byte more than a file may hold tells a larger one apart.
+    const qsizetype limit = kProfileFileMax + 1;
+    QByteArray bytes(std::min<qsizetype>(limit, std::max<qsizetype>(4096, disk.st.st_size + 1)),
+                     Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < limit) {
+        if (got == bytes.size())
+            bytes.resize(std::min(limit, 2 * bytes.size()));
+        const ssize_t n = ::read(fd.get(), bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            disk.why = ErrorText(errno);
+            return disk;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > kProfileFileMax) {
+        disk.why = tooLarge;
+        return disk;
+    }
+    bytes.truncate(got);
+    disk.bytes = std::move(bytes);
+    disk.status = OnDisk::Read;
+    return disk;
 }
 
 // The file a write must replace: the end of a chain of symbolic links, so the link stays.
@@ -221,19 +302,122 @@ std::optional<QString> WriteTarget(const QString& fileName) {
     return std::nullopt;
 }
 
-// What is at the path now: nothing, a file with these permission bits, or something we cannot
-// tell (then no write may replace it, and `error` says why).
-struct Existing {
-    bool known = false;
-    std::optional<mode_t> mode;
-    int error = 0;
-};
+// False, with the reason in `why` when given.
+bool Refuse(QString* why, const QString& reason) {
+    if (why)
+        *why = reason;
+    return false;
+}
 
-Existing Inspect(const QString& fileName) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
-        return {errno == ENOENT, std::nullopt, errno};
-    return {true, st.st_mode & 07777};
+// The new file is ours; the old one may belong to someone else (root saving a user's file). The
+// mode comes after the owner, since a change of owner clears the set-user and set-group bits.
+std::optional<QString> TakeOwnerAndMode(int fd, const struct stat& old) {
+    struct stat made {};
+    if (::fstat(fd, &made) != 0)
+        return ErrorText(errno);
+    if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        return QString("cannot give the new file the owner %1:%2 (%3)")
+            .arg(old.st_uid)
+            .arg(old.st_gid)
+            .arg(ErrorText(errno));
+    }
+    // The mode from stat itself: QFileInfo reports what we may do, which for root is everything.
+    if (::fchmod(fd, old.st_mode & 07777) != 0)
+        return ErrorText(errno);
+    return std::nullopt;
+}
+
+// The folder's permissions forbid new files in it (where they merely run out, as on a full file
+// system, a write in place would fail or fill it all the same).
+bool FolderTakesNoFiles(const QString& target) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    return ::faccessat(AT_FDCWD, folder.constData(), W_OK, AT_EACCESS) != 0 &&
+           (errno == EACCES || errno == EPERM);
+}
+
+bool WriteAt(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Over the old bytes, then cut to the new length: a kill or a power cut in between leaves a mix
+// of the two, so this is not crash-safe. A failure short of that puts the old bytes back; the
+// room is reserved first so that a full disk fails before anything is written.
+bool WriteInPlace(const QString& target, const QByteArray& bytes, const OnDisk& old, QString* why) {
+    Descriptor fd(::open(QFile::encodeName(target).constData(),
+                         O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.ok())
+        return Refuse(why, ErrorText(errno));
+    struct stat now {};
+    if (::fstat(fd.get(), &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != old.st.st_dev ||
+        now.st_ino != old.st.st_ino) {
+        return Refuse(why, "replaced by another file while being saved");
+    }
+    if (bytes.size() > now.st_size &&
+        ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size())) != 0 &&
+        errno != EOPNOTSUPP) {
+        return Refuse(why, ErrorText(errno));
+    }
+    if (!WriteAt(fd.get(), bytes) || ::ftruncate(fd.get(), off_t(bytes.size())) != 0) {
+        QString reason = ErrorText(errno);
+        if (!WriteAt(fd.get(), old.bytes) || ::ftruncate(fd.get(), off_t(old.bytes.size())) != 0)
+            reason += "; the old bytes could not be put back: " + ErrorText(errno);
+        return Refuse(why, reason);
+    }
+    if (::fsync(fd.get()) != 0 || !fd.close())
+        return Refuse(why, ErrorText(errno));
+    qCDebug(LogSettings).noquote() << "written in place:" << target;
+    return true;
+}
+
+// The rename lasts only once the folder is on disk as well. It has happened by now, so the
+// save stands whatever this gives.
+void SyncFolder(const QString& target) {
+    const Descriptor fd(::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.ok() || ::fsync(fd.get()) != 0)
+        qCWarning(LogSettings).noquote()
+            << "folder of" << target << "not flushed:" << ErrorText(errno);
+}
+
+// Replaces the file at `target` (or makes it, when there is none) with `bytes`.
+bool Replace(const QString& target, const QByteArray& bytes, const OnDisk& old, QString* why) {
+    const bool existed = old.status == OnDisk::Read;
+    QSaveFile file(target);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        const int error = errno;
+        if (existed && FolderTakesNoFiles(target))
+            return WriteInPlace(target, bytes, old, why);
+        return Refuse(why, Reason(file, error));
+    }
+    if (existed) {
+        if (const std::optional<QString> reason = TakeOwnerAndMode(file.handle(), old.st))
+            return Refuse(why, *reason);
+    }
+    // Flushed here and checked: commit() alone takes a short write at close for success and
+    // renames a cut file over the old one (a full disk, a file-size limit). It syncs the file
+    // too, but does not check that either.
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return Refuse(why, Reason(file, errno));
+    if (::fsync(file.handle()) != 0)
+        return Refuse(why, "cannot flush it to disk: " + ErrorText(errno));
+    errno = 0;
+    if (!file.commit())
+        return Refuse(why, Reason(file, errno));
+    SyncFolder(target);
+    return true;
 }
 
 }  // namespace
@@ -259,14 +443,12 @@ std::optional<QByteArray> ProfileValue(const QByteArray& content, const QByteArr
     const qsizetype at = FindKey(content, lines, span, key);
     if (at < 0)
         return std::nullopt;
-    QByteArray value = Parse(content, lines[at]).value;
-    if (QuotedPair(value))
-        value = value.mid(1, value.size() - 2);
-    return CutUtf8(value, kProfileValueMax);
+    return ValueOf(content, lines[at]);
 }
 
 std::optional<QByteArray> ProfileWithValue(const QByteArray& content, const QByteArray& section,
-                                           const QByteArray& key, const QByteArray& value) {
+                                           const QByteArray& key, const QByteArray& value,
+                                           const SameValue& same) {
     if (!StorableName(section) || !StorableName(key) || key.contains('=') || key.startsWith(';') ||
         key.startsWith('[') || HasLineBreak(value)) {
         return std::nullopt;
@@ -287,6 +469,9 @@ std::optional<QByteArray> ProfileWithValue(const QByteArray& content, const QByt
     const qsizetype at = FindKey(content, lines, span, key);
     if (at >= 0) {
         const Line& line = lines[at];
+        const QByteArray stored = ValueOf(content, line);
+        if (same ? same(stored) : stored == value)
+            return out;
         return out.replace(line.begin, line.end - line.begin, keyLine);
     }
     qsizetype last = span.header;
@@ -303,59 +488,42 @@ std::optional<QByteArray> ProfileWithValue(const QByteArray& content, const QByt
     return out.insert(after.next, added);
 }
 
+bool ProfileFileExists(const QString& fileName) {
+    struct stat st {};
+    return !fileName.isEmpty() && ::stat(QFile::encodeName(fileName).constData(), &st) == 0 &&
+           S_ISREG(st.st_mode) && st.st_size <= kProfileFileMax;
+}
+
 QByteArray GetPrivateProfileString(const QString& fileName, const QByteArray& section,
                                    const QByteArray& key, const QByteArray& def) {
-    const std::optional<QByteArray> content = ReadBytes(fileName);
-    if (!content)
+    const OnDisk disk = ReadProfileFile(fileName);
+    if (disk.status == OnDisk::Refused)
+        qCWarning(LogSettings).noquote() << "read as no file:" << fileName << "-" << disk.why;
+    if (disk.status != OnDisk::Read)
         return def;
-    return ProfileValue(*content, section, key).value_or(def);
+    return ProfileValue(disk.bytes, section, key).value_or(def);
 }
 
 bool WritePrivateProfileString(const QString& fileName, const QByteArray& section,
-                               const QByteArray& key, const QByteArray& value, QString* why) {
-    const auto fail = [why](const QString& reason) {
-        if (why)
-            *why = reason;
-        return false;
-    };
+                               const QByteArray& key, const QByteArray& value, QString* why,
+                               const SameValue& same) {
     if (fileName.isEmpty())
-        return fail("no file name");
+        return Refuse(why, "no file name");
     const std::optional<QString> target = WriteTarget(fileName);
     if (!target)
-        return fail(ErrorText(ELOOP));
-    QByteArray content;
-    const Existing existing = Inspect(*target);
-    if (!existing.known)
-        return fail(ErrorText(existing.error));
-    const std::optional<mode_t>& mode = existing.mode;
-    if (mode) {
-        // A file we cannot read must not be replaced by one that lost its other lines.
-        QString reason;
-        const std::optional<QByteArray> old = ReadBytes(*target, &reason);
-        if (!old)
-            return fail("cannot read it: " + reason);
-        content = *old;
-    }
-    const std::optional<QByteArray> updated = ProfileWithValue(content, section, key, value);
+        return Refuse(why, ErrorText(ELOOP));
+    // A file we cannot read must not be replaced by one that lost its other lines.
+    const OnDisk old = ReadProfileFile(*target);
+    if (old.status == OnDisk::Refused)
+        return Refuse(why, "cannot read it: " + old.why);
+    const std::optional<QByteArray> updated =
+        ProfileWithValue(old.bytes, section, key, value, same);
     if (!updated)
-        return fail("the key or its value cannot be stored in a settings file");
-
-    QSaveFile file(*target);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(Reason(file, errno));
-    // The mode from stat itself: QFileInfo reports what we may do, which for root is everything.
-    if (mode && ::fchmod(file.handle(), *mode) != 0)
-        return fail(ErrorText(errno));
-    // Flushed here and checked: commit() alone takes a short write at close for success and
-    // renames a cut file over the old one (a full disk, a file-size limit).
-    errno = 0;
-    if (file.write(*updated) != updated->size() || !file.flush())
-        return fail(Reason(file, errno));
-    errno = 0;
-    if (!file.commit())
-        return fail(Reason(file, errno));
-    return true;
+        return Refuse(why, "the key or its value cannot be stored in a settings file");
+    // Nothing may be written that the next read would not take.
+    if (updated->size() > kProfileFileMax)
+        return Refuse(why, QString("it would grow beyond %1 bytes").arg(kProfileFileMax));
+    return Replace(*target, *updated, old, why);
 }
 
 }  // namespace vcl
