@@ -12,6 +12,38 @@
 
 namespace vcl {
 
+namespace {
+
+// The mixer streams wave (and AIFF), Ogg, FLAC and MP3 files from disk, a chunk at a time. Any
+// other file (MIDI, modules, a file it does not know) it first reads whole into memory, and the
+// MIDI synthesiser copies it again: a 1 GiB file took over 2 GB. A sound of that kind has no
+// reason to be larger than this; a larger file gives silence, as a damaged one does.
+constexpr qint64 kWholeSoundMax = qint64(64) << 20;
+// The most a RIFF file can hold: its size field has 32 bits.
+constexpr qint64 kRiffMax = 0xFFFFFFFFll + 8;
+
+bool Streamed(const QByteArray& head) {
+    const bool mpegFrame =
+        head.size() >= 2 && uchar(head[0]) == 0xFF && (uchar(head[1]) & 0xFE) == 0xFA;
+    return head.startsWith("FORM") || head.startsWith("OggS") || head.startsWith("fLaC") ||
+           head.startsWith("ID3") || mpegFrame;
+}
+
+// Why a file of `size` bytes that starts with `head` is too large to be a sound; empty when it
+// is not.
+QString TooLarge(const QByteArray& head, qint64 size) {
+    if (head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE") {
+        if (size > kRiffMax)
+            return QStringLiteral("%1 bytes, more than a wave file can hold").arg(size);
+        return {};
+    }
+    if (!Streamed(head) && size > kWholeSoundMax)
+        return QStringLiteral("%1 bytes, too large for a sound that is loaded whole").arg(size);
+    return {};
+}
+
+}  // namespace
+
 TMediaPlayer::TMediaPlayer(QWidget* parent, const char* name, const QRect& bounds)
     : QWidget(parent) {
     PlaceControl(this, name, bounds);
@@ -76,9 +108,12 @@ audio::Music TMediaPlayer::Load(const QString& fileName) {
     if (!audio::Ready())
         throw EMCIDeviceError(audio::Error());  // the device has said why, once
     QString error;
-    if (QFile file(fileName); file.open(QIODevice::ReadOnly))
-        error =
-            audio::WaveHeaderFaultText(audio::CheckWaveHeader(file.read(audio::kWaveHeadBytes)));
+    if (QFile file(fileName); file.open(QIODevice::ReadOnly)) {
+        const QByteArray head = file.read(audio::kWaveHeadBytes);
+        error = TooLarge(head, file.size());
+        if (error.isEmpty())
+            error = audio::WaveHeaderFaultText(audio::CheckWaveHeader(head));
+    }
     audio::Music music;
     if (error.isEmpty())
         music = audio::LoadMusic(fileName, error);
