@@ -1,7 +1,8 @@
 // libFuzzer target: any settings file, saved over with any five values, reads back exactly those
 // values and is the input with only the lines of the five keys written (each the first of its
-// key in the first ZEPHORIN section, or added) and every other byte as it was; the integer rules
-// agree with a plain reference on every line of the input.
+// key in the first ZEPHORIN section, rewritten when it reads as another value, or added) and
+// every other byte as it was; the integer rules agree with a plain reference on every line of
+// the input.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QByteArray>
@@ -9,10 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "platform/IniFiles.h"
@@ -107,11 +110,36 @@ QByteArray Stored(const QByteArray& value) {
     return guard || quoted ? '"' + value + '"' : value;
 }
 
+// The longest value a read gives, in bytes: the longest path Linux opens.
+constexpr qsizetype kValueMax = 4095;
+
+// What a read gives for a key line: the text after the first "=", blanks trimmed, one pair of
+// quotes dropped, cut to kValueMax bytes without splitting a UTF-8 character.
+QByteArray ReadValue(const QByteArray& line) {
+    const QByteArray t = Trim(line);
+    QByteArray value = Trim(t.mid(t.indexOf('=') + 1));
+    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                        value.back() == value.front();
+    if (quoted)
+        value = value.mid(1, value.size() - 2);
+    if (value.size() <= kValueMax)
+        return value;
+    qsizetype cut = kValueMax;
+    auto continuation = [&](qsizetype at) { return (uchar(value[at]) & 0xC0) == 0x80; };
+    while (cut > kValueMax - 3 && cut > 0 && continuation(cut))
+        --cut;
+    return value.left(continuation(cut) ? kValueMax : cut);
+}
+
+// Whether the value a read gives for a key line is already the one to be written.
+using Same = std::function<bool(const QByteArray& read)>;
+
 // What one key's write makes of the lines: the first line of that key in the first ZEPHORIN
-// section rewritten in place (its line end kept), or a line added after the section's last line
-// that is not blank, or the section added at the end. New lines end as the file's first line
-// does (CR LF when none does); nothing else changes.
-void Write(QList<RawLine>& lines, const QByteArray& key, const QByteArray& value) {
+// section rewritten in place (its line end kept) unless it reads as the value already, or a
+// line added after the section's last line that is not blank, or the section added at the end.
+// New lines end as the file's first line does (CR LF when none does); nothing else changes.
+void Write(QList<RawLine>& lines, const QByteArray& key, const QByteArray& value,
+           const Same& same) {
     const QByteArray line = key + '=' + Stored(value);
     QByteArray eol = "\r\n";
     for (const RawLine& l : lines) {
@@ -144,7 +172,8 @@ void Write(QList<RawLine>& lines, const QByteArray& key, const QByteArray& value
     for (qsizetype i = header + 1; i < stop; ++i) {
         const auto name = KeyOf(lines[i].text);
         if (name && SameAscii(*name, key.constData())) {
-            lines[i].text = line;
+            if (!same(ReadValue(lines[i].text)))
+                lines[i].text = line;
             return;
         }
         if (!Trim(lines[i].text).isEmpty())
@@ -209,11 +238,11 @@ void CheckIntegerRules(const QByteArray& text) {
         Fail("integer rules touched the result of a failed conversion", text.toHex());
 }
 
-// A path as the settings area could hold it: no line break, at most 255 bytes of UTF-8.
+// A path as the settings area could hold it: no line break, at most kValueMax bytes of UTF-8.
 QString PathFrom(const std::string& bytes) {
     QString path = QString::fromUtf8(QByteArray::fromStdString(bytes));
     path.remove('\r').remove('\n');
-    while (path.toUtf8().size() > 255)
+    while (path.toUtf8().size() > kValueMax)
         path.chop(path.size() >= 2 && path.back().isLowSurrogate() ? 2 : 1);
     return path;
 }
@@ -278,8 +307,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Byte for byte what the five writes make of the input, in the order the save writes them.
     QList<RawLine> lines = RawLines(before);
-    for (const SettingsKey& key : kSettingsKeys)
-        Write(lines, key.name, key.number ? QByteArray::number(*key.number) : key.text->toUtf8());
+    for (const SettingsKey& key : kSettingsKeys) {
+        if (key.number) {
+            const int number = *key.number;
+            Write(lines, key.name, QByteArray::number(number),
+                  [number](const QByteArray& read) { return ReferenceInt(read) == number; });
+        } else {
+            const QString text = *key.text;
+            Write(lines, key.name, text.toUtf8(), [&text](const QByteArray& read) {
+                // As the program reads it: a leading U+FEFF is text, not a byte order mark.
+                QStringDecoder decode(QStringDecoder::Utf8,
+                                      QStringConverter::Flag::ConvertInitialBom);
+                return QString(decode(read)) == text;
+            });
+        }
+    }
     const QByteArray expected = Joined(
         before.startsWith("\xEF\xBB\xBF") ? QByteArray("\xEF\xBB\xBF") : QByteArray(), lines);
     const QByteArray after = ReadAll(IniFileName);
