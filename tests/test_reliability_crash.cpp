@@ -1,8 +1,11 @@
 // A save killed at any moment: the settings file is always one that the run of five writes
-// passes through, whole, with every line the program does not own as it was.
+// passes through, whole, with every line the program does not own as it was. Written in place
+// (the folder takes no new files), a kill between the new bytes and the cut to their length
+// leaves the new file followed by the old one's tail: that one mixed state is counted.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,12 +14,15 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "SettingsFixtures.h"
 #include "TestSupport.h"
@@ -93,10 +99,11 @@ int SaveLoop(const QString& ini, int first) {
     }
 }
 
-// A running child, killed and reaped on scope exit.
+// A running child, killed and reaped on scope exit; `asNobody` runs it as an unprivileged user
+// when we are root.
 class Child {
   public:
-    Child(const QString& ini, int first) {
+    Child(const QString& ini, int first, bool asNobody = false) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             return;
@@ -106,10 +113,15 @@ class Child {
         const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
         const QByteArray path = ini.toLocal8Bit();
         const QByteArray from = QByteArray::number(first);
-        char* argv[] = {const_cast<char*>(self.constData()), const_cast<char*>(kChildFlag),
-                        const_cast<char*>(path.constData()), const_cast<char*>(from.constData()),
-                        nullptr};
-        if (posix_spawn(&pid_, self.constData(), &actions, nullptr, argv, environ) != 0)
+        std::vector<char*> argv;
+        if (asNobody && ::geteuid() == 0) {
+            for (const char* arg : {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"})
+                argv.push_back(const_cast<char*>(arg));
+        }
+        for (const char* arg : {self.constData(), kChildFlag, path.constData(), from.constData()})
+            argv.push_back(const_cast<char*>(arg));
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
@@ -151,19 +163,43 @@ struct State {
     int written;
 };
 
-std::optional<State> StateOf(const QByteArray& bytes) {
+// The file after k of the five writes of save n+1 over save n.
+QByteArray Between(int n, int k) {
+    QByteArray expected = FileOf(ValuesOf(n + 1), ValuesOf(n), k);
+    // Until the first save's second write, the hand-written key keeps its letter case.
+    if (n == 0 && k < 2)
+        expected.replace("\r\nBEEPS=", "\r\nBeeps=");
+    return expected;
+}
+
+int SaveHeld(const QByteArray& bytes) {
     static const QRegularExpression midiKey("\r\nMPATH=/home/user/tune-(\\d+)\\.mid\r\n");
     const QRegularExpressionMatch match = midiKey.match(QString::fromUtf8(bytes));
-    if (!match.hasMatch())
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+std::optional<State> StateOf(const QByteArray& bytes) {
+    const int n = SaveHeld(bytes);
+    if (n < 0)
         return std::nullopt;
-    const int n = match.captured(1).toInt();
     for (int k = 0; k < 5; ++k) {
-        QByteArray expected = FileOf(ValuesOf(n + 1), ValuesOf(n), k);
-        // Until the first save's second write, the hand-written key keeps its letter case.
-        if (n == 0 && k < 2)
-            expected.replace("\r\nBEEPS=", "\r\nBeeps=");
-        if (bytes == expected)
+        if (bytes == Between(n, k))
             return State{n, k};
+    }
+    return std::nullopt;
+}
+
+// A write in place cut short between its bytes and the cut: the file after write k+1 followed
+// by what is left of the longer file after write k. The state the write was making.
+std::optional<State> TornStateOf(const QByteArray& bytes) {
+    const int held = SaveHeld(bytes);
+    for (const int n : {held, held - 1}) {
+        for (int k = 0; n >= 0 && k < 5; ++k) {
+            const QByteArray before = Between(n, k);
+            const QByteArray after = Between(n, k + 1);
+            if (before.size() > after.size() && bytes == after + before.mid(after.size()))
+                return k + 1 < 5 ? State{n, k + 1} : State{n + 1, 0};
+        }
     }
     return std::nullopt;
 }
@@ -205,21 +241,41 @@ void TestReliabilityCrash::fileStatesAreTheOnesTheSavePassesThrough() {
 void TestReliabilityCrash::killedSaves_data() {
     QTest::addColumn<QString>("where");  // empty: a temporary folder on the usual disk
     QTest::addColumn<int>("kills");
-    QTest::newRow("disk") << QString() << 500;
-    QTest::newRow("memory file system") << QString("/dev/shm") << 300;
+    QTest::addColumn<bool>("inPlace");  // in a folder that takes no new files
+    QTest::newRow("disk") << QString() << 500 << false;
+    QTest::newRow("memory file system") << QString("/dev/shm") << 300 << false;
+    QTest::newRow("read-only folder on disk, written in place") << QString() << 500 << true;
 }
 
 void TestReliabilityCrash::killedSaves() {
     QFETCH(QString, where);
     QFETCH(int, kills);
+    QFETCH(bool, inPlace);
     if (!where.isEmpty() && !QFileInfo(where).isWritable())
         QSKIP(qPrintable(where + " is not writable here"));
+    // Root may make files in any folder: the saving child runs as nobody then.
+    if (inPlace && ::geteuid() == 0 && QStandardPaths::findExecutable("setpriv").isEmpty())
+        QSKIP("no setpriv to save as an unprivileged user");
     QTemporaryDir dir(where.isEmpty() ? QDir::tempPath() + "/crash-XXXXXX"
                                       : where + "/crash-XXXXXX");
     QVERIFY(dir.isValid());
-    const QString ini = dir.filePath("Zephorin.Ini");
-    IniFileName = ini;
+    const QString place = inPlace ? dir.filePath("read-only") : dir.path();
+    const QString ini = place + "/Zephorin.Ini";
+    const QByteArray placeName = QFile::encodeName(place);
+    if (inPlace)
+        QVERIFY(QDir().mkdir(place));
     testing::WriteFile(ini, FirstFile());
+    if (inPlace) {
+        if (::geteuid() == 0)
+            QVERIFY(::chown(QFile::encodeName(ini).constData(), 65534, 65534) == 0);
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        QVERIFY(::chmod(placeName.constData(), 0555) == 0);
+    }
+    // Writable again before the folder is removed.
+    const auto reopen = qScopeGuard([&] { ::chmod(placeName.constData(), 0755); });
+    IniFileName = ini;
+    struct stat first {};
+    QVERIFY(::stat(QFile::encodeName(ini).constData(), &first) == 0);
 
     // How long one save takes here: the kills spread over the first eight saves of each child
     // (the first ones run slower, on cold code and caches).
@@ -240,10 +296,11 @@ void TestReliabilityCrash::killedSaves() {
     QRandomGenerator random(20240607);
     int last = 0;  // the save the file fully holds
     int between[6] = {};
+    int torn = 0;
     QStringList leftovers;
     for (int round = 0; round < kills; ++round) {
         {
-            Child child(ini, last + 1);
+            Child child(ini, last + 1, inPlace);
             QVERIFY2(child.waitReady(), "the saving child did not start");
             ::usleep(useconds_t(random.bounded(int(8 * saveMicros))));
             const int status = child.kill();
@@ -252,14 +309,22 @@ void TestReliabilityCrash::killedSaves() {
         }
         const QByteArray now = testing::ReadFile(ini);
         QVERIFY2(!now.isEmpty(), qPrintable(QString("empty file after kill %1").arg(round)));
-        const std::optional<State> state = StateOf(now);
+        std::optional<State> state = StateOf(now);
+        if (!state && inPlace) {
+            // Put back whole, so that the next child goes on from a state of the run.
+            state = TornStateOf(now);
+            if (state) {
+                ++torn;
+                testing::WriteFile(ini, Between(state->n, state->written));
+            }
+        }
         QVERIFY2(state, qPrintable("a file no save passes through:\n" + now));
         QVERIFY2(state->n >= last, "the file went back to an older save");
         const int written = state->written;
         const int n = state->n;
         ++between[written];
         last = n;
-        for (const QString& name : Leftovers(dir.path())) {
+        for (const QString& name : Leftovers(place)) {
             if (!leftovers.contains(name))
                 leftovers.append(name);
         }
@@ -267,10 +332,17 @@ void TestReliabilityCrash::killedSaves() {
     // Mid-save files are real: keys written before the kill stay, as after a failed write.
     qInfo(
         "%d kills; save %d reached; a save takes %lld us; files after 0..4 of the five writes: "
-        "%d %d %d %d %d; files left beside it: %lld (such as %s)",
-        kills, last, saveMicros, between[0], between[1], between[2], between[3], between[4],
+        "%d %d %d %d %d; cut short in place: %d; files left beside it: %lld (such as %s)",
+        kills, last, saveMicros, between[0], between[1], between[2], between[3], between[4], torn,
         qsizetype(leftovers.size()), qPrintable(leftovers.value(0, "none")));
     QVERIFY2(between[0] < kills, "no kill landed after a completed write");
+    if (inPlace) {
+        // The very file, written over each time: nothing beside it ever.
+        struct stat end {};
+        QVERIFY(::stat(QFile::encodeName(ini).constData(), &end) == 0);
+        QCOMPARE(end.st_ino, first.st_ino);
+        QCOMPARE(leftovers, QStringList());
+    }
     for (const QString& name : leftovers) {
         // What a kill leaves is QSaveFile's own temporary file, a whole copy of one state.
         QVERIFY2(name.startsWith("Zephorin.Ini."), qPrintable(name));
