@@ -8,6 +8,8 @@
 #include <QWindow>
 
 #include "platform/Dialogs.h"
+#include "platform/Log.h"
+#include "platform/WindowFrame.h"
 
 namespace vcl {
 
@@ -140,23 +142,57 @@ void TForm::KeepAboveMainForm() {
     windowHandle()->setTransientParent(owner->windowHandle());
 }
 
+namespace {
+// The frame last seen around any window of ours: the best guess for a window whose manager does
+// not tell its frame before the window is mapped.
+std::optional<QMargins> lastFrame;
+}  // namespace
+
 void TForm::CenterOnScreen() {
     QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s)
         return;
     const QRect area = s->availableGeometry();
-    // The frame is what lies centred; move() places it.
-    const QSize outer = frameGeometry().size();
-    move(area.x() + (area.width() - outer.width()) / 2,
-         area.y() + (area.height() - outer.height()) / 2);
+    placedWith_ = frame_.value_or(lastFrame.value_or(QMargins()));
+    const QSize framed = size().grownBy(placedWith_);
+    const QPoint corner(area.x() + (area.width() - framed.width()) / 2,
+                        area.y() + (area.height() - framed.height()) / 2);
+    setGeometry(QRect(corner + QPoint(placedWith_.left(), placedWith_.top()), size()));
 }
 
 void TForm::showEvent(QShowEvent* event) {
     if (!centered_ && !event->spontaneous()) {
         centered_ = true;
+        // The frame is what lies centred. Asked before the window is mapped, so the window
+        // appears where it stays; Qt itself learns the frame only after the mapping.
+        if (const std::optional<QMargins> told = RequestFrameExtents(this)) {
+            frame_ = lastFrame = told;
+            frameTold_ = true;
+        } else {
+            frameTold_ = false;
+        }
         CenterOnScreen();
+        qCDebug(LogUi) << objectName() << "shown centred, frame"
+                       << (frameTold_ ? "told" : "guessed") << placedWith_;
     }
     QWidget::showEvent(event);
+}
+
+bool TForm::event(QEvent* event) {
+    if (event->type() == FrameExtentsChangedEvent()) {
+        if (const std::optional<QMargins> known = KnownFrameExtents(this)) {
+            const bool placedByGuess = !frameTold_ && *known != placedWith_;
+            frame_ = lastFrame = known;
+            frameTold_ = true;
+            // A manager that tells only once it has framed the window: centred again, once.
+            if (placedByGuess && isVisible()) {
+                qCDebug(LogUi) << objectName() << "centred again by its frame" << *known;
+                CenterOnScreen();
+            }
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <QColor>
+#include <QMargins>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/Guard.h"  // the windows' handlers run through it
@@ -61,6 +63,7 @@ class TForm : public QWidget {
     std::function<void(TCloseAction&)> OnClose;
 
   protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -70,6 +73,9 @@ class TForm : public QWidget {
     TFormStyle style_ = fsNormal;
     int modalResult_ = 0;
     bool centered_ = false;
+    std::optional<QMargins> frame_;  // the window manager's frame around this window, once told
+    bool frameTold_ = false;         // this showing was placed by the frame the manager told
+    QMargins placedWith_;            // the frame this showing was placed by
     QEventLoop* modalLoop_ = nullptr;
 };
 
