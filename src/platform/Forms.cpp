@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <QWindow>
 
+#include "platform/Cover.h"
 #include "platform/Dialogs.h"
 #include "platform/Log.h"
 #include "platform/WindowFrame.h"
@@ -161,6 +162,8 @@ void TForm::CenterOnScreen() {
 }
 
 void TForm::showEvent(QShowEvent* event) {
+    // Before the window system gives the window its first focus.
+    UpdateCoveredControls(this);
     if (!centered_ && !event->spontaneous()) {
         centered_ = true;
         // The frame is what lies centred. Asked before the window is mapped, so the window
@@ -218,6 +221,7 @@ void TForm::closeEvent(QCloseEvent* event) {
 void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> forget) {
     TForm* created = form.get();
     forms_.push_back({std::move(form), std::move(forget)});
+    UpdateCoveredControls(created);
     // An error in OnCreate skips the rest of it; the start goes on.
     Guarded(created->OnCreate, created, "OnCreate");
 }

@@ -7,6 +7,7 @@
 #include <QStyleOptionSlider>
 #include <algorithm>
 
+#include "platform/Cover.h"
 #include "platform/Graphics.h"
 #include "platform/Guard.h"
 #include "platform/Painters.h"
@@ -35,8 +36,24 @@ TPanel::TPanel(QWidget* parent, const char* name, const QRect& bounds)
     PlaceControl(this, name, bounds);
     SetColor(color_);
     // It fills every pixel, so what it covers (the settings area under the title, the plan area
-    // under the alarm) is not painted at all.
+    // under the alarm) is not painted at all, and takes no keys either.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    SetCovering(this);
+}
+
+bool TPanel::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::ZOrderChange:
+            UpdateCoveredControls(window());
+            break;
+        default:
+            break;
+    }
+    return QWidget::event(event);
 }
 
 void TPanel::SetCaption(const QString& caption) {

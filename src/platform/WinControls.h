@@ -27,7 +27,8 @@ class TButton : public QPushButton {
 
 enum TBevelCut { bvNone, bvLowered, bvRaised };
 
-// A rectangle with bevels, a border and one line of text.
+// A rectangle with bevels, a border and one line of text. While visible it covers: the controls
+// of its parent that lie under it take no keys (see Cover.h).
 class TPanel : public QWidget {
     Q_OBJECT
   public:
@@ -44,6 +45,7 @@ class TPanel : public QWidget {
     QColor FontColor() const { return fontColor_; }
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
 
   private:
