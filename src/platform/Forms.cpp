@@ -56,6 +56,26 @@ void TForm::SetColor(const QColor& color) {
     setAutoFillBackground(true);
 }
 
+void TForm::SetTabOrder(const QList<QWidget*>& order) {
+    // Qt keeps one ring of the window's widgets with the window in it; the first focus is the
+    // first widget after the window that takes it. The controls go to the ring's end, between
+    // two markers: QWidget::setTabOrder does nothing when the second already follows the first
+    // round the ring, which would leave a control made early at the ring's start.
+    const auto marker = [this] {
+        auto m = std::make_unique<QWidget>(this);
+        m->hide();
+        m->setFocusPolicy(Qt::TabFocus);
+        return m;
+    };
+    const auto start = marker();
+    const auto end = marker();
+    QWidget* previous = start.get();
+    for (QWidget* w : order) {
+        setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
 QObject* TForm::FindComponent(const QString& name) const {
     return findChild<QObject*>(name, Qt::FindChildrenRecursively);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QMargins>
 #include <QString>
 #include <QWidget>
@@ -34,6 +35,10 @@ class TForm : public QWidget {
     void SetClientSize(int width, int height);
     void SetBorderIcons(unsigned icons);
     void SetColor(const QColor& color);
+
+    // The controls that take the focus, in their tab order: the first focus goes to the first
+    // of them that can take it, Tab to the next, and from the last round to the first.
+    void SetTabOrder(const QList<QWidget*>& order);
 
     QObject* FindComponent(const QString& name) const;
     // The named component; a missing one is an error, shown like any other, never a crash.
