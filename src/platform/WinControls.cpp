@@ -139,19 +139,48 @@ TRadioGroup::TRadioGroup(QWidget* parent, const char* name, const QRect& bounds,
         auto* button = new QRadioButton(items[i], this);
         button->setObjectName(QString("%1Item%2").arg(name).arg(i));
         button->setAutoExclusive(false);
-        connect(button, &QRadioButton::clicked, this, [this, i] {
-            // The user's click: the clicked item is selected, the others are not.
-            if (i == index_) {
-                Check(i);
-                return;
-            }
-            Check(i);
-            index_ = i;
-            Guarded(OnClick, this, "OnClick");
-        });
+        connect(button, &QRadioButton::clicked, this,
+                [this, i] { Guarded([this, i] { ClickItem(i); }, this, "OnClick"); });
+        button->installEventFilter(this);
         buttons_.append(button);
     }
     Arrange();
+}
+
+void TRadioGroup::ClickItem(int index) {
+    // The clicked item is selected, the others are not.
+    Check(index);
+    if (index == index_)
+        return;
+    index_ = index;
+    if (OnClick)
+        OnClick();
+}
+
+bool TRadioGroup::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QGroupBox::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int from = buttons_.indexOf(qobject_cast<QRadioButton*>(watched));
+    int step = 0;
+    switch (key->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            step = 1;
+            break;
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            step = -1;
+            break;
+        default:
+            break;
+    }
+    if (from < 0 || step == 0 || (key->modifiers() & ~Qt::KeypadModifier))
+        return QGroupBox::eventFilter(watched, event);
+    const int to = (from + step + Count()) % Count();
+    buttons_[to]->setFocus(Qt::TabFocusReason);
+    Guarded([this, to] { ClickItem(to); }, this, "OnClick");
+    return true;
 }
 
 void TRadioGroup::Check(int index) {

@@ -69,7 +69,8 @@ class TGroupBox : public QGroupBox {
     void paintEvent(QPaintEvent*) override;
 };
 
-// A group box of radio buttons laid out in columns.
+// A group box of radio buttons laid out in columns. The arrow keys select the next or the
+// previous item, round the group, as a click on it does.
 class TRadioGroup : public QGroupBox {
     Q_OBJECT
   public:
@@ -83,12 +84,15 @@ class TRadioGroup : public QGroupBox {
     TNotifyEvent OnClick;
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
 
   private:
     void Arrange();
+    // What the user's click on the item does: selects it; OnClick when the selection moved.
+    void ClickItem(int index);
     void Check(int index);
     QList<QRadioButton*> buttons_;
     int columns_ = 1;
