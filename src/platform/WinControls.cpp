@@ -23,6 +23,29 @@ TButton::TButton(QWidget* parent, const char* name, const QRect& bounds, const Q
     connect(this, &QPushButton::clicked, this, [this] { Guarded(OnClick, this, "OnClick"); });
 }
 
+// Drawn like the speed buttons, not by the style: the button with the focus has a second black
+// frame line and a dotted rectangle round its caption.
+void TButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const bool sunken = isDown();
+    const bool focused = hasFocus();
+    DrawButtonFace(p, rect(), sunken ? bfPressed : bfRaised, focused ? 2 : 1);
+    const QRect content = rect().translated(sunken ? QPoint(1, 1) : QPoint(0, 0));
+    const int flags = Qt::AlignCenter | Qt::TextSingleLine;
+    p.setFont(font());
+    DrawText3D(p, content, flags, text(), isEnabled(),
+               palette().color(QPalette::Active, QPalette::ButtonText));
+    if (focused) {
+        const QRect caption = p.fontMetrics()
+                                  .boundingRect(content, flags, text())
+                                  .adjusted(-2, -1, 2, 1)
+                                  .intersected(content.adjusted(4, 4, -4, -4));
+        p.setPen(QPen(clBlack, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(caption.adjusted(0, 0, -1, -1));
+    }
+}
+
 void TButton::SetFontColor(const QColor& color) {
     QPalette p = palette();
     p.setColor(QPalette::ButtonText, color);

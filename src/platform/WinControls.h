@@ -23,6 +23,9 @@ class TButton : public QPushButton {
     void SetCaption(const QString& caption) { setText(caption); }
     void SetFontColor(const QColor& color);
     TNotifyEvent OnClick;
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
 };
 
 enum TBevelCut { bvNone, bvLowered, bvRaised };
