@@ -241,6 +241,9 @@ void TForm::closeEvent(QCloseEvent* event) {
 void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> forget) {
     TForm* created = form.get();
     forms_.push_back({std::move(form), std::move(forget)});
+    // The program's icon is the main window's: every box of the program carries it.
+    if (created == MainForm() && created->testAttribute(Qt::WA_SetWindowIcon))
+        QApplication::setWindowIcon(created->windowIcon());
     UpdateCoveredControls(created);
     // An error in OnCreate skips the rest of it; the start goes on.
     Guarded(created->OnCreate, created, "OnCreate");
