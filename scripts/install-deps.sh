@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    qt6-base-dev qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev
     libsdl2-mixer-dev timgm6mb-soundfont
     fonts-ipafont-gothic fonts-liberation2
     xvfb openbox xdotool faketime x11-utils x11-apps imagemagick sox

@@ -108,16 +108,10 @@ void TMainForm::WireEvents() {
 
     BeepScrollBar->SetParams(1, 60, 1, 10);
     // Only the radio items, the scroll bar and the two push buttons take the focus.
-    QWidget* previous = nullptr;
-    for (int i = 0; i < SoundRadioGroup->Count(); ++i) {
-        QWidget* item = SoundRadioGroup->Button(i);
-        if (previous)
-            setTabOrder(previous, item);
-        previous = item;
-    }
-    setTabOrder(previous, OkButton);
-    setTabOrder(OkButton, MoreButton);
-    setTabOrder(MoreButton, BeepScrollBar);
+    QList<QWidget*> order;
+    for (int i = 0; i < SoundRadioGroup->Count(); ++i)
+        order.append(SoundRadioGroup->Button(i));
+    SetTabOrder(order << OkButton << MoreButton << BeepScrollBar);
 }
 
 void TMainForm::FormCreate() {

@@ -394,9 +394,10 @@ class LayoutTest : public QObject {
     }
 
     // Only the radio items, the scroll bar and the two push buttons take the focus; speed
-    // buttons never do.
+    // buttons never do. (Uncovered: what a panel covers takes none.)
     void focus() {
         TMainForm* f = program_->form();
+        f->InitPanel->setVisible(false);
         QCOMPARE(f->StartSpeedButton->focusPolicy(), Qt::NoFocus);
         QCOMPARE(f->Find<QWidget>("SpeedButton1")->focusPolicy(), Qt::NoFocus);
         QVERIFY(f->BeepScrollBar->focusPolicy() & Qt::TabFocus);

@@ -7,7 +7,10 @@
 #include <QShowEvent>
 #include <QWindow>
 
+#include "platform/Cover.h"
 #include "platform/Dialogs.h"
+#include "platform/Log.h"
+#include "platform/WindowFrame.h"
 
 namespace vcl {
 
@@ -51,6 +54,26 @@ void TForm::SetColor(const QColor& color) {
     p.setColor(QPalette::Window, color);
     setPalette(p);
     setAutoFillBackground(true);
+}
+
+void TForm::SetTabOrder(const QList<QWidget*>& order) {
+    // Qt keeps one ring of the window's widgets with the window in it; the first focus is the
+    // first widget after the window that takes it. The controls go to the ring's end, between
+    // two markers: QWidget::setTabOrder does nothing when the second already follows the first
+    // round the ring, which would leave a control made early at the ring's start.
+    const auto marker = [this] {
+        auto m = std::make_unique<QWidget>(this);
+        m->hide();
+        m->setFocusPolicy(Qt::TabFocus);
+        return m;
+    };
+    const auto start = marker();
+    const auto end = marker();
+    QWidget* previous = start.get();
+    for (QWidget* w : order) {
+        setTabOrder(previous, w);
+        previous = w;
+    }
 }
 
 QObject* TForm::FindComponent(const QString& name) const {
@@ -140,23 +163,59 @@ void TForm::KeepAboveMainForm() {
     windowHandle()->setTransientParent(owner->windowHandle());
 }
 
+namespace {
+// The frame last seen around any window of ours: the best guess for a window whose manager does
+// not tell its frame before the window is mapped.
+std::optional<QMargins> lastFrame;
+}  // namespace
+
 void TForm::CenterOnScreen() {
     QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s)
         return;
     const QRect area = s->availableGeometry();
-    // The frame is what lies centred; move() places it.
-    const QSize outer = frameGeometry().size();
-    move(area.x() + (area.width() - outer.width()) / 2,
-         area.y() + (area.height() - outer.height()) / 2);
+    placedWith_ = frame_.value_or(lastFrame.value_or(QMargins()));
+    const QSize framed = size().grownBy(placedWith_);
+    const QPoint corner(area.x() + (area.width() - framed.width()) / 2,
+                        area.y() + (area.height() - framed.height()) / 2);
+    setGeometry(QRect(corner + QPoint(placedWith_.left(), placedWith_.top()), size()));
 }
 
 void TForm::showEvent(QShowEvent* event) {
+    // Before the window system gives the window its first focus.
+    UpdateCoveredControls(this);
     if (!centered_ && !event->spontaneous()) {
         centered_ = true;
+        // The frame is what lies centred. Asked before the window is mapped, so the window
+        // appears where it stays; Qt itself learns the frame only after the mapping.
+        if (const std::optional<QMargins> told = RequestFrameExtents(this)) {
+            frame_ = lastFrame = told;
+            frameTold_ = true;
+        } else {
+            frameTold_ = false;
+        }
         CenterOnScreen();
+        qCDebug(LogUi) << objectName() << "shown centred, frame"
+                       << (frameTold_ ? "told" : "guessed") << placedWith_;
     }
     QWidget::showEvent(event);
+}
+
+bool TForm::event(QEvent* event) {
+    if (event->type() == FrameExtentsChangedEvent()) {
+        if (const std::optional<QMargins> known = KnownFrameExtents(this)) {
+            const bool placedByGuess = !frameTold_ && *known != placedWith_;
+            frame_ = lastFrame = known;
+            frameTold_ = true;
+            // A manager that tells only once it has framed the window: centred again, once.
+            if (placedByGuess && isVisible()) {
+                qCDebug(LogUi) << objectName() << "centred again by its frame" << *known;
+                CenterOnScreen();
+            }
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
@@ -182,6 +241,10 @@ void TForm::closeEvent(QCloseEvent* event) {
 void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> forget) {
     TForm* created = form.get();
     forms_.push_back({std::move(form), std::move(forget)});
+    // The program's icon is the main window's: every box of the program carries it.
+    if (created == MainForm() && created->testAttribute(Qt::WA_SetWindowIcon))
+        QApplication::setWindowIcon(created->windowIcon());
+    UpdateCoveredControls(created);
     // An error in OnCreate skips the rest of it; the start goes on.
     Guarded(created->OnCreate, created, "OnCreate");
 }

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
+#include <QMargins>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/Guard.h"  // the windows' handlers run through it
@@ -32,6 +35,10 @@ class TForm : public QWidget {
     void SetClientSize(int width, int height);
     void SetBorderIcons(unsigned icons);
     void SetColor(const QColor& color);
+
+    // The controls that take the focus, in their tab order: the first focus goes to the first
+    // of them that can take it, Tab to the next, and from the last round to the first.
+    void SetTabOrder(const QList<QWidget*>& order);
 
     QObject* FindComponent(const QString& name) const;
     // The named component; a missing one is an error, shown like any other, never a crash.
@@ -61,6 +68,7 @@ class TForm : public QWidget {
     std::function<void(TCloseAction&)> OnClose;
 
   protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -70,6 +78,9 @@ class TForm : public QWidget {
     TFormStyle style_ = fsNormal;
     int modalResult_ = 0;
     bool centered_ = false;
+    std::optional<QMargins> frame_;  // the window manager's frame around this window, once told
+    bool frameTold_ = false;         // this showing was placed by the frame the manager told
+    QMargins placedWith_;            // the frame this showing was placed by
     QEventLoop* modalLoop_ = nullptr;
 };
 

@@ -170,27 +170,9 @@ void TSpeedButton::changeEvent(QEvent* event) {
 
 void TSpeedButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    QRect r = rect();
     const bool sunken = down_ || pressed_;
-    p.fillRect(r, clBtnFace);
-    // Outer frame black like the system's buttons, then the 3D edge inside it.
-    p.setPen(clBlack);
-    p.drawRect(r.adjusted(0, 0, -1, -1));
-    r.adjust(1, 1, -1, -1);
-    if (sunken) {
-        p.setPen(clBtnShadow);
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        if (down_ && !pressed_) {
-            // A latched button shows a checked face.
-            p.fillRect(r.adjusted(1, 1, 0, 0), QBrush(clBtnHighlight, Qt::Dense4Pattern));
-        }
-    } else {
-        DrawEdge(p, r, true, 1);
-        p.setPen(clBtnShadow);
-        p.drawLine(r.left() + 1, r.bottom() - 1, r.right() - 1, r.bottom() - 1);
-        p.drawLine(r.right() - 1, r.top() + 1, r.right() - 1, r.bottom() - 1);
-    }
+    // Held down by the mouse it is pressed in; latched and let go, it shows a checked face.
+    DrawButtonFace(p, rect(), !sunken ? bfRaised : pressed_ ? bfPressed : bfLatched);
     const QPoint shift = sunken ? QPoint(1, 1) : QPoint(0, 0);
     QRect content = rect().translated(shift);
     int textLeft = content.left();

@@ -60,6 +60,12 @@ QFont MakeFont(const QString& face, int pixelHeight, unsigned style) {
     font.setBold(style & fsBold);
     font.setItalic(style & fsItalic);
     font.setKerning(false);
+    // The small captions are drawn as a bitmap font draws them: each stroke whole, black on
+    // grey. Smoothed at this size, a half-width kana's strokes blur into one grey smudge. Set
+    // either way, so that a control's font never takes its parent's.
+    const bool crisp = pixelHeight <= kLargestCrispPixels;
+    font.setStyleStrategy(crisp ? QFont::NoAntialias : QFont::PreferDefault);
+    font.setHintingPreference(crisp ? QFont::PreferFullHinting : QFont::PreferDefaultHinting);
     return font;
 }
 

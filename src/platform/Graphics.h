@@ -28,6 +28,10 @@ inline const QColor clWindowText{0, 0, 0};
 
 enum FontStyle : unsigned { fsRegular = 0, fsBold = 1, fsItalic = 2 };
 
+// Up to this character height, fonts are drawn without smoothing, their outlines fitted to the
+// pixel grid; larger ones are smoothed.
+inline constexpr int kLargestCrispPixels = 12;
+
 // A font of the given face whose characters are `pixelHeight` pixels high, whatever the
 // desktop's font settings say.
 QFont MakeFont(const QString& face, int pixelHeight, unsigned style = fsRegular);

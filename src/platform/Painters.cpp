@@ -21,6 +21,27 @@ void DrawEdge(QPainter& p, QRect r, bool raised, int width) {
     }
 }
 
+void DrawButtonFace(QPainter& p, QRect r, TButtonFace face, int frame) {
+    p.fillRect(r, clBtnFace);
+    p.setPen(clBlack);
+    for (int i = 0; i < frame; ++i) {
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        r.adjust(1, 1, -1, -1);
+    }
+    if (face == bfRaised) {
+        DrawEdge(p, r, true, 1);
+        p.setPen(clBtnShadow);
+        p.drawLine(r.left() + 1, r.bottom() - 1, r.right() - 1, r.bottom() - 1);
+        p.drawLine(r.right() - 1, r.top() + 1, r.right() - 1, r.bottom() - 1);
+        return;
+    }
+    p.setPen(clBtnShadow);
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    if (face == bfLatched)
+        p.fillRect(r.adjusted(1, 1, 0, 0), QBrush(clBtnHighlight, Qt::Dense4Pattern));
+}
+
 void DrawText3D(QPainter& p, const QRect& r, int flags, const QString& text, bool enabled,
                 const QColor& color) {
     if (enabled) {

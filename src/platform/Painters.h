@@ -13,6 +13,12 @@ namespace vcl {
 // lowered.
 void DrawEdge(QPainter& p, QRect r, bool raised, int width = 1);
 
+enum TButtonFace { bfRaised, bfPressed, bfLatched };
+
+// A push button's face on `r`: a black frame `frame` lines deep, then the 3D edge inside it,
+// raised with a two-pixel shadow, pressed in, or pressed in and checked (a latched button).
+void DrawButtonFace(QPainter& p, QRect r, TButtonFace face, int frame = 1);
+
 // Text in `color`; disabled text engraved instead: white below right, grey on top.
 void DrawText3D(QPainter& p, const QRect& r, int flags, const QString& text, bool enabled,
                 const QColor& color);

@@ -7,6 +7,7 @@
 #include <QStyleOptionSlider>
 #include <algorithm>
 
+#include "platform/Cover.h"
 #include "platform/Graphics.h"
 #include "platform/Guard.h"
 #include "platform/Painters.h"
@@ -22,6 +23,29 @@ TButton::TButton(QWidget* parent, const char* name, const QRect& bounds, const Q
     connect(this, &QPushButton::clicked, this, [this] { Guarded(OnClick, this, "OnClick"); });
 }
 
+// Drawn like the speed buttons, not by the style: the button with the focus has a second black
+// frame line and a dotted rectangle round its caption.
+void TButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const bool sunken = isDown();
+    const bool focused = hasFocus();
+    DrawButtonFace(p, rect(), sunken ? bfPressed : bfRaised, focused ? 2 : 1);
+    const QRect content = rect().translated(sunken ? QPoint(1, 1) : QPoint(0, 0));
+    const int flags = Qt::AlignCenter | Qt::TextSingleLine;
+    p.setFont(font());
+    DrawText3D(p, content, flags, text(), isEnabled(),
+               palette().color(QPalette::Active, QPalette::ButtonText));
+    if (focused) {
+        const QRect caption = p.fontMetrics()
+                                  .boundingRect(content, flags, text())
+                                  .adjusted(-2, -1, 2, 1)
+                                  .intersected(content.adjusted(4, 4, -4, -4));
+        p.setPen(QPen(clBlack, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(caption.adjusted(0, 0, -1, -1));
+    }
+}
+
 void TButton::SetFontColor(const QColor& color) {
     QPalette p = palette();
     p.setColor(QPalette::ButtonText, color);
@@ -35,8 +59,24 @@ TPanel::TPanel(QWidget* parent, const char* name, const QRect& bounds)
     PlaceControl(this, name, bounds);
     SetColor(color_);
     // It fills every pixel, so what it covers (the settings area under the title, the plan area
-    // under the alarm) is not painted at all.
+    // under the alarm) is not painted at all, and takes no keys either.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    SetCovering(this);
+}
+
+bool TPanel::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::ZOrderChange:
+            UpdateCoveredControls(window());
+            break;
+        default:
+            break;
+    }
+    return QWidget::event(event);
 }
 
 void TPanel::SetCaption(const QString& caption) {
@@ -122,19 +162,48 @@ TRadioGroup::TRadioGroup(QWidget* parent, const char* name, const QRect& bounds,
         auto* button = new QRadioButton(items[i], this);
         button->setObjectName(QString("%1Item%2").arg(name).arg(i));
         button->setAutoExclusive(false);
-        connect(button, &QRadioButton::clicked, this, [this, i] {
-            // The user's click: the clicked item is selected, the others are not.
-            if (i == index_) {
-                Check(i);
-                return;
-            }
-            Check(i);
-            index_ = i;
-            Guarded(OnClick, this, "OnClick");
-        });
+        connect(button, &QRadioButton::clicked, this,
+                [this, i] { Guarded([this, i] { ClickItem(i); }, this, "OnClick"); });
+        button->installEventFilter(this);
         buttons_.append(button);
     }
     Arrange();
+}
+
+void TRadioGroup::ClickItem(int index) {
+    // The clicked item is selected, the others are not.
+    Check(index);
+    if (index == index_)
+        return;
+    index_ = index;
+    if (OnClick)
+        OnClick();
+}
+
+bool TRadioGroup::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QGroupBox::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int from = buttons_.indexOf(qobject_cast<QRadioButton*>(watched));
+    int step = 0;
+    switch (key->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            step = 1;
+            break;
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            step = -1;
+            break;
+        default:
+            break;
+    }
+    if (from < 0 || step == 0 || (key->modifiers() & ~Qt::KeypadModifier))
+        return QGroupBox::eventFilter(watched, event);
+    const int to = (from + step + Count()) % Count();
+    buttons_[to]->setFocus(Qt::TabFocusReason);
+    Guarded([this, to] { ClickItem(to); }, this, "OnClick");
+    return true;
 }
 
 void TRadioGroup::Check(int index) {

@@ -23,11 +23,15 @@ class TButton : public QPushButton {
     void SetCaption(const QString& caption) { setText(caption); }
     void SetFontColor(const QColor& color);
     TNotifyEvent OnClick;
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
 };
 
 enum TBevelCut { bvNone, bvLowered, bvRaised };
 
-// A rectangle with bevels, a border and one line of text.
+// A rectangle with bevels, a border and one line of text. While visible it covers: the controls
+// of its parent that lie under it take no keys (see Cover.h).
 class TPanel : public QWidget {
     Q_OBJECT
   public:
@@ -44,6 +48,7 @@ class TPanel : public QWidget {
     QColor FontColor() const { return fontColor_; }
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
 
   private:
@@ -67,7 +72,8 @@ class TGroupBox : public QGroupBox {
     void paintEvent(QPaintEvent*) override;
 };
 
-// A group box of radio buttons laid out in columns.
+// A group box of radio buttons laid out in columns. The arrow keys select the next or the
+// previous item, round the group, as a click on it does.
 class TRadioGroup : public QGroupBox {
     Q_OBJECT
   public:
@@ -81,12 +87,15 @@ class TRadioGroup : public QGroupBox {
     TNotifyEvent OnClick;
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
 
   private:
     void Arrange();
+    // What the user's click on the item does: selects it; OnClick when the selection moved.
+    void ClickItem(int index);
     void Check(int index);
     QList<QRadioButton*> buttons_;
     int columns_ = 1;

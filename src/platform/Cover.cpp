@@ -1,0 +1,81 @@
+#include "platform/Cover.h"
+
+#include <QVariant>
+#include <QWidget>
+
+namespace vcl {
+
+namespace {
+const char* const kCovering = "vclCovering";
+// The focus policy a covered control has again once it is uncovered.
+const char* const kUncoveredPolicy = "vclUncoveredPolicy";
+
+bool HiddenBySibling(const QWidget* control) {
+    const QWidget* parent = control->parentWidget();
+    const QObjectList& siblings = parent->children();
+    // Later in the list lies higher in the stacking order.
+    for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(control)) + 1; i < siblings.size();
+         ++i) {
+        const auto* above = qobject_cast<const QWidget*>(siblings[i]);
+        if (above && above->property(kCovering).toBool() && above->isVisibleTo(parent) &&
+            above->geometry().contains(control->geometry()))
+            return true;
+    }
+    return false;
+}
+
+// The first control of the window's tab order that can take the focus now.
+QWidget* FirstInTabOrder(QWidget* window) {
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(window) &&
+            w->window() == window && !w->focusProxy())
+            return w;
+    }
+    return nullptr;
+}
+}  // namespace
+
+void SetCovering(QWidget* control) {
+    control->setProperty(kCovering, true);
+}
+
+bool IsCovered(const QWidget* control) {
+    for (const QWidget* w = control; w && !w->isWindow(); w = w->parentWidget()) {
+        if (HiddenBySibling(w))
+            return true;
+    }
+    return false;
+}
+
+void UpdateCoveredControls(QWidget* window) {
+    if (!window)
+        return;
+    QWidget* focus = window->focusWidget();
+    bool focusCovered = false;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window)
+            continue;
+        const QVariant kept = w->property(kUncoveredPolicy);
+        const bool covered = IsCovered(w);
+        if (covered && !kept.isValid() && (w->focusPolicy() & Qt::TabFocus)) {
+            // Click focus only: Tab and the first focus pass it by, and a click cannot reach it
+            // under the panel. Not none: QWidget::setTabOrder would then ignore it.
+            w->setProperty(kUncoveredPolicy, int(w->focusPolicy()));
+            w->setFocusPolicy(Qt::ClickFocus);
+            focusCovered = focusCovered || w == focus;
+        } else if (!covered && kept.isValid()) {
+            w->setFocusPolicy(Qt::FocusPolicy(kept.toInt()));
+            w->setProperty(kUncoveredPolicy, QVariant());
+        }
+    }
+    // A hidden control keeps the focus in Qt, and with it the keys: it goes the same way.
+    if (!focusCovered && !(focus && !focus->isVisibleTo(window)))
+        return;
+    if (QWidget* next = FirstInTabOrder(window)) {
+        next->setFocus(Qt::TabFocusReason);
+    } else {
+        focus->clearFocus();
+    }
+}
+
+}  // namespace vcl

@@ -1,0 +1,22 @@
+// Controls that a covering control hides take no keyboard input: what the user cannot see, the
+// keys do not reach. A covering control (a panel) hides every control of its parent that lies
+// below it in the stacking order and wholly inside its rectangle, with all their children.
+#pragma once
+
+class QWidget;
+
+namespace vcl {
+
+// Marks a control as one that hides what lies under it while it is visible.
+void SetCovering(QWidget* control);
+
+// True when a visible covering control hides `control` or one of its parents.
+bool IsCovered(const QWidget* control);
+
+// Takes the focus from the covered controls of `window` and gives it back to the uncovered
+// ones. When the control with the focus becomes covered or hidden, the focus goes to the first
+// control of the tab order that can take it, or to none. Runs whenever a covering control appears,
+// disappears, moves or changes its place in the stacking order, and when the window is shown.
+void UpdateCoveredControls(QWidget* window);
+
+}  // namespace vcl

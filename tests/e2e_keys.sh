@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The real binary with real key events (XTEST, to whichever window has the focus): keys reach
+# only what the user can see. Under the title panel the settings area takes none; opened with
+# 音の選択 it takes them, the arrow keys moving the sound choice; saved, it is covered and takes
+# none again; while the alarm rings, Tab goes round the alarm's two buttons only. What the keys
+# did to the settings is read back from the file that 設定を保存 writes.
+source "$(dirname "$0")/support/xsession.sh"
+binary=$(readlink -f "$1")
+libfaketime=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 2>/dev/null | head -n 1)
+[ -n "$libfaketime" ] || xs_fail "missing libfaketimeMT (package faketime)"
+xs_start
+
+app="$XS_TMP/app"
+mkdir -p "$app"
+cp "$binary" "$app/zephorin"
+ini="$app/Zephorin.Ini"
+printf '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=12\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n' >"$ini"
+# The clock stands where this file says, read anew at every look.
+clock="$XS_TMP/clock"
+echo "2026-12-20 07:20:00" >"$clock"
+(
+    export TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_NO_CACHE=1
+    export FAKETIME_TIMESTAMP_FILE="$clock" LD_PRELOAD="$libfaketime"
+    exec "$app/zephorin"
+) &
+pid=$!
+XS_PIDS+=($pid)
+main=$(xs_wait_window Zephorin) || xs_fail "no main window"
+sleep 0.5
+xdotool windowactivate --sync "$main"
+
+keys() {
+    xdotool key --delay 80 "$@"
+    sleep 0.4
+}
+value() { tr -d '\r' <"$ini" | sed -n "s/^$1=//p"; }
+# 設定を保存 writes what the program holds; the area must be open for it.
+save() {
+    xs_click "$main" $((496 + 38)) $((171 + 10))  # 音の選択
+    xs_click "$main" $((492 + 42)) $((296 + 8))   # 設定を保存
+    sleep 0.3
+}
+expect() {
+    local alarm beeps
+    alarm=$(value ALARM) beeps=$(value BEEPS)
+    [ "$alarm" = "$1" ] && [ "$beeps" = "$2" ] ||
+        xs_fail "$3: the file says ALARM=$alarm BEEPS=$beeps, not ALARM=$1 BEEPS=$2"
+}
+
+echo "a normal start: the covered settings area takes no keys"
+keys Right Right End Tab Tab space Down Home Tab Left
+save
+expect 0 12 "keys under the title panel"
+
+echo "opened by 音の選択: the arrows move the sound choice, the scroll bar takes its keys"
+xs_click "$main" $((496 + 38)) $((171 + 10))
+keys Tab Right Right      # into the sound choice at 無音, on to BEEP, to WAVE
+keys Tab Tab End Left     # past MIDI to the scroll bar: to 60, back to 59
+xs_click "$main" $((492 + 42)) $((296 + 8))
+sleep 0.3
+expect 2 59 "keys in the open settings area"
+
+echo "saved: covered again, it takes no keys"
+keys Right End Tab space Left Home Tab Down Up
+save
+expect 2 59 "keys after 設定を保存"
+
+echo "ringing: Tab goes round the alarm's two buttons, past the covered areas"
+xs_click "$main" $((12 + 8 + 23 * 7 + 10)) $((6 + 44 + 11))  # hour 7
+xs_click "$main" $((12 + 8 + 23 * 6 + 10)) $((84 + 18 + 11)) # minute 30
+xs_click "$main" $((12 + 55 + 19)) $((138 + 20 + 19))        # purpose 2
+xs_click "$main" $((392 + 46)) $((144 + 37))                 # Start
+caption_is() {
+    local id
+    for id in $(xdotool search --name "^$1\$" 2>/dev/null); do
+        [ "$(xdotool getwindowname "$id")" = "$1" ] &&
+            xprop -id "$id" WM_STATE | grep -q "window state: $2" && return 0
+    done
+    return 1
+}
+wait_until() {
+    local i
+    for i in $(seq 100); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+wait_until caption_is 約束07:30 Iconic || xs_fail "Start did not send the window to its icon"
+echo "2026-12-20 07:30:00" >"$clock"
+wait_until caption_is Zephorin Normal || xs_fail "the alarm did not ring at 07:30"
+sleep 1
+# わかったよ has the first focus; three Tabs: もう少し待って, わかったよ, もう少し待って.
+keys End Home Tab Tab Tab space
+wait_until caption_is 約束07:30 Iconic ||
+    xs_fail "Tab, Tab, Tab and Space did not snooze: a covered control took a Tab"
+expect 2 59 "keys while ringing"
+
+echo "2026-12-20 07:33:00" >"$clock"
+wait_until caption_is Zephorin Normal || xs_fail "the alarm did not ring again at 07:33"
+sleep 0.5
+xs_click "$main" $((208 + 60)) $((180 + 15))  # わかったよ
+xs_wait_exit "$pid"
+[ "$XS_EXIT_CODE" -eq 0 ] || xs_fail "exit code $XS_EXIT_CODE"
+echo "1 passed, 0 failed"

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The real binary under a window manager: the main window and the about box open with their
+# frames centred on the screen, the about box in the same place every time it opens, and the
+# first-run message carries the program's icon.
+source "$(dirname "$0")/support/xsession.sh"
+binary=$(readlink -f "$1")
+xs_start
+
+app="$XS_TMP/app"
+mkdir -p "$app"
+cp "$binary" "$app/zephorin"
+read -r screen_w screen_h < <(xwininfo -root | awk '/Width:|Height:/ {printf "%s ", $2} END {print ""}')
+
+# The frame of a client window as "x y width height", from its place and the frame's widths the
+# window manager wrote.
+frame() {
+    local x y w h l r t b
+    eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print "x=" $4}
+        /Absolute upper-left Y/ {print "y=" $4} /Width:/ {print "w=" $2} /Height:/ {print "h=" $2}')"
+    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ',')
+    [ -n "$b" ] || return 1
+    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+# Succeeds when the frame's centre lies within a pixel of the screen's, both ways.
+centred() {
+    local f x y w h dx dy
+    f=$(frame "$1") || return 1
+    read -r x y w h <<<"$f"
+    dx=$((2 * x + w - screen_w)) dy=$((2 * y + h - screen_h))  # twice the offsets
+    ((dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2))
+}
+wait_centred() {
+    local i
+    for i in $(seq 30); do
+        centred "$1" && return 0
+        sleep 0.1
+    done
+    xs_fail "$2: frame $(frame "$1" || echo unknown) is not centred on the ${screen_w}x${screen_h} screen"
+}
+icon() { xprop -id "$1" _NET_WM_ICON | md5sum; }
+
+echo "first run: the message carries the program's icon"
+"$app/zephorin" &
+pid=$!
+XS_PIDS+=($pid)
+box=$(xs_wait_window zephorin) || xs_fail "no first-run message"
+sleep 0.3
+xprop -id "$box" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || xs_fail "the first-run message has no icon"
+box_icon=$(icon "$box")
+xdotool windowactivate --sync "$box" key Return
+main=$(xs_wait_window Zephorin) || xs_fail "no main window after the message"
+[ "$(icon "$main")" = "$box_icon" ] || xs_fail "the first-run message's icon is not the program's"
+
+echo "the main window's frame is centred"
+wait_centred "$main" "main window"
+
+echo "the about box opens centred, in the same place three times running"
+places=()
+for n in 1 2 3; do
+    xs_click "$main" $((316 + 18)) $((92 + 18))  # MarkImage
+    about=$(xs_wait_window "Zephorinについて") || xs_fail "no about box at opening $n"
+    wait_centred "$about" "about box, opening $n"
+    places+=("$(frame "$about")")
+    xdotool windowactivate --sync "$about" key Return
+    for i in $(seq 30); do
+        [ -z "$(xs_find_window "Zephorinについて")" ] && break
+        sleep 0.1
+    done
+    [ -z "$(xs_find_window "Zephorinについて")" ] || xs_fail "Return did not close the about box"
+done
+[ "${places[0]}" = "${places[1]}" ] && [ "${places[1]}" = "${places[2]}" ] ||
+    xs_fail "the about box moved between openings: ${places[*]}"
+
+xs_click "$main" $((496 + 38)) $((198 + 10))  # 終了する
+xs_wait_exit "$pid"
+[ "$XS_EXIT_CODE" -eq 0 ] || xs_fail "exit code $XS_EXIT_CODE"
+echo "1 passed, 0 failed"

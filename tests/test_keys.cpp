@@ -1,0 +1,268 @@
+// Keys reach only what the user can see: the controls a panel covers (the settings area under
+// the title, the plan area under the alarm) take neither the focus nor keys, and take them again
+// once uncovered. Arrow keys move the sound choice. Keys go through the window, as a user's do.
+#include <QFile>
+#include <QRadioButton>
+#include <QWindow>
+
+#include "Main.h"
+#include "TestSupport.h"
+#include "platform/Cover.h"
+#include "settings.h"
+
+using testing::ClickControl;
+using testing::Program;
+
+namespace {
+
+const QByteArray kSettings = "[ZEPHORIN]\r\nALARM=1\r\nBEEPS=12\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n";
+
+// Every key a user might try on the settings area.
+const QList<Qt::Key> kEveryKey = {Qt::Key_Right, Qt::Key_Right, Qt::Key_End,    Qt::Key_Tab,
+                                  Qt::Key_Tab,   Qt::Key_Space, Qt::Key_Down,   Qt::Key_PageDown,
+                                  Qt::Key_Left,  Qt::Key_Home,  Qt::Key_Backtab};
+
+}  // namespace
+
+class KeysTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        testing::WriteFile(dir_->path() + "/Zephorin.Ini", kSettings);
+    }
+    void cleanup() {
+        program_.reset();
+        dir_.reset();
+    }
+
+    // The first focus is the first control of the tab order that is neither covered nor
+    // hidden: none while the title covers the settings area and the alarm panel is away.
+    void firstFocus_data() {
+        QTest::addColumn<bool>("areaOpen");
+        QTest::addColumn<bool>("ringing");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("normal start") << false << false << QString();
+        QTest::newRow("area open") << true << false << "SoundRadioGroupItem0";
+        QTest::newRow("ringing, area closed") << false << true << "OkButton";
+        QTest::newRow("ringing, area open") << true << true << "SoundRadioGroupItem0";
+    }
+    void firstFocus() {
+        QFETCH(bool, areaOpen);
+        QFETCH(bool, ringing);
+        QFETCH(QString, focused);
+        Start();
+        Form()->InitPanel->setVisible(!areaOpen);
+        Form()->AlarmPanel->setVisible(ringing);
+        Show();
+        QWidget* focus = QApplication::focusWidget();
+        QCOMPARE(focus ? focus->objectName() : QString(), focused);
+    }
+
+    // A normal start: whatever keys are pressed, the covered area keeps its values.
+    void coveredAreaTakesNoKeys() {
+        Start();
+        Show();
+        Press(kEveryKey);
+        QCOMPARE(QApplication::focusWidget(), nullptr);
+        QCOMPARE(BeepCount, 12);
+        QCOMPARE(SoundKind, 1);
+        QCOMPARE(Form()->BeepScrollBar->Position(), 12);
+        QCOMPARE(Form()->SoundRadioGroup->ItemIndex(), 1);
+    }
+
+    // Opened by 音の選択, the area takes keys; saved, it is covered again and takes none.
+    void openAreaTakesKeysUntilSaved() {
+        Start();
+        Show();
+        ClickControl(Form(), "SetUpSpeedButton");
+        Press({Qt::Key_Tab});
+        QCOMPARE(QApplication::focusWidget(), Form()->SoundRadioGroup->Button(0));
+        Press({Qt::Key_Right, Qt::Key_Right});
+        QCOMPARE(SoundKind, 2);
+        Press({Qt::Key_Tab, Qt::Key_Tab});  // past MIDI to the scroll bar
+        QCOMPARE(QApplication::focusWidget(), Form()->BeepScrollBar);
+        Press({Qt::Key_End, Qt::Key_Left});
+        QCOMPARE(BeepCount, 59);
+        QCOMPARE(Form()->BeepPanel->Caption(), QString("59"));
+
+        ClickControl(Form(), "RegSpeedButton");
+        QVERIFY(Form()->InitPanel->isVisible());
+        QCOMPARE(QApplication::focusWidget(), nullptr);
+        Press(kEveryKey);
+        QCOMPARE(BeepCount, 59);
+        QCOMPARE(SoundKind, 2);
+
+        // Opened again, the controls take the focus again.
+        ClickControl(Form(), "SetUpSpeedButton");
+        Press({Qt::Key_Tab, Qt::Key_Left});
+        QCOMPARE(SoundKind, 3);
+    }
+
+    // The focus leaves a control that a panel comes to cover, for the first one still seen.
+    void focusLeavesWhatIsCovered() {
+        Start();
+        Form()->InitPanel->setVisible(false);
+        Show();
+        Form()->BeepScrollBar->setFocus(Qt::MouseFocusReason);
+        QVERIFY(Form()->BeepScrollBar->hasFocus());
+        // The alarm panel covers the plan area only: the settings area keeps its focus.
+        Form()->AlarmPanel->setVisible(true);
+        QVERIFY(Form()->BeepScrollBar->hasFocus());
+        Form()->InitPanel->setVisible(true);
+        QCOMPARE(QApplication::focusWidget(), Form()->OkButton);
+        QVERIFY(vcl::IsCovered(Form()->BeepScrollBar));
+        QVERIFY(!vcl::IsCovered(Form()->OkButton));
+        Form()->AlarmPanel->setVisible(false);
+        QCOMPARE(QApplication::focusWidget(), nullptr);
+    }
+
+    // The cover is the panel's rectangle in the stacking order, not a list of controls: moved
+    // off, it covers nothing; a control wholly inside it is covered, one partly outside is not.
+    void coverFollowsThePanel() {
+        Start();
+        Show();
+        QVERIFY(vcl::IsCovered(Form()->BeepScrollBar));
+        QVERIFY(vcl::IsCovered(Form()->SoundRadioGroup->Button(3)));
+        Form()->InitPanel->move(0, 250);  // the scroll bar's top row now shows
+        QVERIFY(!vcl::IsCovered(Form()->BeepScrollBar));
+        QVERIFY(vcl::IsCovered(Form()->Find<QWidget>("WaveSpeedButton")));
+        Form()->BeepScrollBar->setFocus(Qt::MouseFocusReason);
+        QVERIFY(Form()->BeepScrollBar->hasFocus());
+        // Stacked under the scroll bar, the panel hides nothing of it.
+        Form()->InitPanel->move(0, 230);
+        QVERIFY(!Form()->BeepScrollBar->hasFocus());
+        Form()->InitPanel->stackUnder(Form()->BeepScrollBar);
+        QVERIFY(!vcl::IsCovered(Form()->BeepScrollBar));
+        QCOMPARE(Form()->BeepScrollBar->focusPolicy(), Qt::StrongFocus);
+    }
+
+    // Arrow keys move the selection to the next or the previous item, round the group, and
+    // run the group's OnClick as a click would: SoundKind follows.
+    void radioArrows_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("Right") << 0 << int(Qt::Key_Right) << 1;
+        QTest::newRow("Down") << 1 << int(Qt::Key_Down) << 2;
+        QTest::newRow("Left") << 2 << int(Qt::Key_Left) << 1;
+        QTest::newRow("Up") << 3 << int(Qt::Key_Up) << 2;
+        QTest::newRow("Right from MIDI to silent") << 3 << int(Qt::Key_Right) << 0;
+        QTest::newRow("Left from silent to MIDI") << 0 << int(Qt::Key_Left) << 3;
+    }
+    void radioArrows() {
+        QFETCH(int, start);
+        QFETCH(int, key);
+        QFETCH(int, selected);
+        Start();
+        Form()->InitPanel->setVisible(false);
+        Show();
+        Form()->SoundRadioGroup->SetItemIndex(start);
+        Form()->SoundRadioGroup->Button(start)->setFocus(Qt::TabFocusReason);
+        int clicks = 0;
+        const auto handler = Form()->SoundRadioGroup->OnClick;
+        Form()->SoundRadioGroup->OnClick = [&] {
+            ++clicks;
+            handler();
+        };
+        Press({Qt::Key(key)});
+        QCOMPARE(Form()->SoundRadioGroup->ItemIndex(), selected);
+        QCOMPARE(SoundKind, selected);
+        QCOMPARE(clicks, 1);
+        QCOMPARE(QApplication::focusWidget(), Form()->SoundRadioGroup->Button(selected));
+        for (int i = 0; i < Form()->SoundRadioGroup->Count(); ++i)
+            QCOMPARE(Form()->SoundRadioGroup->Button(i)->isChecked(), i == selected);
+    }
+
+    // On a first run the area opens with 無音 selected and its item takes the first focus;
+    // the arrows move on from there, and Space still selects the item with the focus.
+    void firstRunArrowsAndSpace() {
+        QFile::remove(dir_->path() + "/Zephorin.Ini");
+        Start();
+        QVERIFY(!Form()->InitPanel->isVisibleTo(Form()));
+        Show();
+        QCOMPARE(QApplication::focusWidget(), Form()->SoundRadioGroup->Button(0));
+        Press({Qt::Key_Right});
+        QCOMPARE(SoundKind, 1);
+        Press({Qt::Key_Tab, Qt::Key_Space});
+        QCOMPARE(Form()->SoundRadioGroup->ItemIndex(), 2);
+        QCOMPARE(SoundKind, 2);
+    }
+
+    // A group with no item selected yet: the arrow selects the item it moves to.
+    void radioArrowsFromNoSelection() {
+        vcl::TForm form("Bare");
+        auto* group =
+            new vcl::TRadioGroup(&form, "Group", {8, 8, 200, 40}, " g ", {"a", "b", "c"}, 3);
+        int clicks = 0;
+        group->OnClick = [&] { ++clicks; };
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        group->Button(0)->setFocus(Qt::TabFocusReason);
+        QCOMPARE(group->ItemIndex(), -1);
+        QTest::keyClick(form.windowHandle(), Qt::Key_Right);
+        QCOMPARE(group->ItemIndex(), 1);
+        QCOMPARE(clicks, 1);
+        QVERIFY(group->Button(1)->hasFocus());
+    }
+
+    // A ringing alarm: keys reach the alarm's two buttons and nothing under a panel. From the
+    // first, Tab goes to the second and then round past the covered settings area to the first.
+    void ringingTakesKeysOnlyOnItsButtons() {
+        testing::FixedClock clock(QTime(7, 29, 50));
+        Start();
+        Show();
+        for (const char* name : {"SpeedButton8", "SpeedButtonM7", "SpeedButtonD2"})
+            ClickControl(Form(), name);
+        ClickControl(Form(), "StartSpeedButton");
+        clock.set(QTime(7, 30, 1));
+        Form()->AlarmTimer->OnTimer();
+        QVERIFY(Form()->AlarmPanel->isVisible());
+        // Restored from its icon, the window is activated anew.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        Form()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form()));
+        QCOMPARE(QApplication::focusWidget(), Form()->OkButton);
+        for (const char* name : {"SpeedButton8", "SpeedButtonM7", "SpeedButtonD2",
+                                 "StartSpeedButton", "SoundRadioGroup", "BeepScrollBar"})
+            QVERIFY2(vcl::IsCovered(Form()->Find<QWidget>(name)), name);
+        Press({Qt::Key_Tab});
+        QCOMPARE(QApplication::focusWidget(), Form()->MoreButton);
+        Press({Qt::Key_Tab});
+        QCOMPARE(QApplication::focusWidget(), Form()->OkButton);
+        Press({Qt::Key_End, Qt::Key_Home, Qt::Key_PageDown});
+        QCOMPARE(BeepCount, 12);
+        QCOMPARE(SoundKind, 1);
+        QCOMPARE(PlanHour, QString("07"));
+        QCOMPARE(PlanMinute, QString("30"));
+        QCOMPARE(PlanDoing, QString("2"));
+        QVERIFY(Form()->AlarmPanel->isVisible());
+        Form()->BeepTimer->SetEnabled(false);
+    }
+
+  private:
+    void Start() { program_ = std::make_unique<Program>(dir_->path()); }
+    // Shows the window and makes it the active one, as the window manager does at start.
+    void Show() {
+        program_->show();
+        Form()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form()));
+    }
+    // Keys pressed and released through the window system, to whatever has the focus.
+    void Press(const QList<Qt::Key>& keys) {
+        for (Qt::Key key : keys)
+            QTest::keyClick(Form()->windowHandle(), key);
+    }
+    TMainForm* Form() const { return program_->form(); }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Program> program_;
+};
+
+ZEPHORIN_TEST_MAIN(KeysTest)
+#include "test_keys.moc"

@@ -1,0 +1,209 @@
+// How the platform draws what the user sees: small captions crisp and larger ones smooth, push
+// buttons like the rest of the window in every state, and the program's icon on every box.
+#include <QDialog>
+#include <QSet>
+#include <QTimer>
+
+#include "Main.h"
+#include "TestSupport.h"
+#include "platform/Graphics.h"
+
+using testing::Program;
+
+namespace {
+
+// The colours of the pixels inside `area` of a control's own rendering.
+QSet<QRgb> Colours(QWidget* control, const QRect& area) {
+    const QImage shot = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QSet<QRgb> colours;
+    const QRect r = area.intersected(shot.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            colours.insert(shot.pixel(x, y));
+    return colours;
+}
+
+int CountOf(const QImage& shot, const QRect& area, const QColor& colour) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += shot.pixelColor(x, y) == colour;
+    return n;
+}
+
+QImage IconImage(const QIcon& icon) {
+    return icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+}  // namespace
+
+class LookTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\nALARM=0\r\n");
+        program_ = std::make_unique<Program>(dir_->path());
+    }
+    void cleanup() {
+        program_.reset();
+        dir_.reset();
+    }
+
+    // Up to 12 pixels a caption is drawn in two colours only, its own and its background's;
+    // above, its edges are smoothed with the colours between.
+    void captionsCrispOrSmooth_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("crisp");
+        QTest::newRow("ｷｬﾝｾﾙ, 11") << "CansSpeedButton" << true;
+        QTest::newRow("設定を保存, 11") << "RegSpeedButton" << true;
+        QTest::newRow("ＷＡＶＥファイルのパス, 11") << "WaveSpeedButton" << true;
+        QTest::newRow("ＭＩＤＩファイルのパス, 11") << "MidiSpeedButton" << true;
+        QTest::newRow("A M, 11 bold") << "Label25" << true;
+        QTest::newRow("P M, 11 bold") << "Label26" << true;
+        QTest::newRow("音の選択, 13") << "SetUpSpeedButton" << false;
+        QTest::newRow("終了する, 13") << "CloseSpeedButton" << false;
+        QTest::newRow("番組, 13") << "LabelD1" << false;
+        QTest::newRow("現在, 13 bold") << "Label27" << false;
+        QTest::newRow("時間ですよ～, 48") << "AlarmLabel" << false;
+        QTest::newRow("Zephorin, 48") << "Label29" << false;
+    }
+    void captionsCrispOrSmooth() {
+        QFETCH(QString, name);
+        QFETCH(bool, crisp);
+        QWidget* w = program_->form()->Find<QWidget>(name);
+        QColor text, back;
+        QRect inside = w->rect();
+        if (auto* b = qobject_cast<vcl::TSpeedButton*>(w)) {
+            text = b->FontColor();
+            back = vcl::clBtnFace;
+            inside.adjust(3, 3, -3, -3);  // the frame, the edge and its shadow
+        } else if (auto* l = qobject_cast<vcl::TLabel*>(w)) {
+            text = l->FontColor();
+            back = l->Color();
+        } else {
+            QFAIL("unexpected class");
+        }
+        const QSet<QRgb> colours = Colours(w, inside);
+        QVERIFY(colours.contains(back.rgb()));
+        if (crisp) {
+            QVERIFY(colours.contains(text.rgb()));
+            QCOMPARE(colours.size(), 2);
+        } else {
+            QVERIFY2(colours.size() > 4, "smoothed edges have the colours between");
+        }
+    }
+
+    // The alarm panel's buttons are drawn like the speed buttons: square black frame, white
+    // edge above and left, two-pixel grey shadow below and right; pressed, the shadow above and
+    // left; disabled, an engraved caption; with the focus, a second black line and a dotted
+    // frame round the caption.
+    void pushButtonFaces_data() {
+        QTest::addColumn<QString>("state");
+        for (const char* s : {"normal", "pressed", "disabled", "focused"})
+            QTest::newRow(s) << QString(s);
+    }
+    void pushButtonFaces() {
+        QFETCH(QString, state);
+        TMainForm* f = program_->form();
+        f->AlarmPanel->setVisible(true);
+        program_->show();
+        vcl::TButton* b = f->MoreButton;
+        if (state == "pressed")
+            b->setDown(true);
+        if (state == "disabled")
+            b->setEnabled(false);
+        if (state == "focused") {
+            f->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(f));
+            b->setFocus(Qt::TabFocusReason);
+            QVERIFY(b->hasFocus());
+        } else {
+            f->setFocus();  // nothing of the panel holds the focus
+            QVERIFY(!b->hasFocus());
+        }
+        const QImage shot = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int w = shot.width(), h = shot.height();
+        for (const QPoint& corner :
+             {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1)})
+            QCOMPARE(shot.pixelColor(corner), vcl::clBlack);
+        const QRect inner(4, 4, w - 8, h - 8);
+        if (state == "pressed") {
+            QCOMPARE(shot.pixelColor(1, 1), vcl::clBtnShadow);
+            QCOMPARE(shot.pixelColor(1, h / 2), vcl::clBtnShadow);
+            QCOMPARE(shot.pixelColor(w - 2, h - 2), vcl::clBtnFace);
+        } else if (state == "focused") {
+            QCOMPARE(shot.pixelColor(1, 1), vcl::clBlack);
+            QCOMPARE(shot.pixelColor(w - 2, h - 2), vcl::clBlack);
+            QCOMPARE(shot.pixelColor(2, 2), vcl::clBtnHighlight);
+            QCOMPARE(shot.pixelColor(w - 3, h - 3), vcl::clBtnShadow);
+        } else {
+            QCOMPARE(shot.pixelColor(1, 1), vcl::clBtnHighlight);
+            QCOMPARE(shot.pixelColor(1, h / 2), vcl::clBtnHighlight);
+            QCOMPARE(shot.pixelColor(w - 2, h - 2), vcl::clBtnShadow);
+            QCOMPARE(shot.pixelColor(w - 3, h - 3), vcl::clBtnShadow);
+            QCOMPARE(shot.pixelColor(w / 2, 2), vcl::clBtnFace);  // flat face, no gradient
+            QCOMPARE(shot.pixelColor(w / 2, h - 4), vcl::clBtnFace);
+        }
+        const int black = CountOf(shot, inner, vcl::clBlack);
+        if (state == "disabled") {
+            QCOMPARE(black, 0);
+            QVERIFY(CountOf(shot, inner, vcl::clBtnHighlight) > 5);
+            QVERIFY(CountOf(shot, inner, vcl::clBtnShadow) > 20);
+        } else {
+            QVERIFY(black > 20);  // the caption
+        }
+        if (state == "focused") {
+            // The dotted frame: every other pixel of a row above the caption.
+            b->clearFocus();
+            const QImage plain = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QVERIFY(black > CountOf(plain, inner, vcl::clBlack) + 40);
+        }
+    }
+
+    // Every box the program shows carries the program's icon, the main window's.
+    void boxesCarryTheProgramIcon_data() {
+        QTest::addColumn<QString>("box");
+        for (const char* b : {"message", "question", "error", "file"})
+            QTest::newRow(b) << QString(b);
+    }
+    void boxesCarryTheProgramIcon() {
+        QFETCH(QString, box);
+        const QImage expected = IconImage(program_->form()->windowIcon());
+        QVERIFY(!expected.isNull());
+        vcl::SetModalHook({});  // the real boxes
+        QImage shown;
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = nullptr;
+            if (!QTest::qWaitFor([&] { return (modal = QApplication::activeModalWidget()); }, 5000))
+                return;
+            opened = true;
+            shown = IconImage(modal->windowIcon());
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        if (box == "message") {
+            vcl::ShowMessage("Zephorin.Iniファイルに設定値を記録できませんでした");
+        } else if (box == "question") {
+            vcl::MessageDlg("データは更新されています。保存しますか？", vcl::mtWarning,
+                            {vcl::mbYes, vcl::mbNo, vcl::mbCancel}, 0);
+        } else if (box == "error") {
+            vcl::ShowErrorBox("Component 'X' not found");
+        } else {
+            program_->form()->OpenDialog1->Execute();
+        }
+        QVERIFY(opened);
+        QCOMPARE(shown, expected);
+    }
+
+  private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Program> program_;
+};
+
+ZEPHORIN_TEST_MAIN(LookTest)
+#include "test_look.moc"
