@@ -21,10 +21,10 @@
 
 namespace {
 
-// Antialiasing of the Japanese texts of 12 px and less (the settings area's buttons, the
-// window's own font). The program leaves them to the fontconfig default; when it draws them
-// without antialiasing, so must the floor.
-constexpr bool kSmallJapaneseAntialiased = true;
+// Texts of 12 px and less (the settings area's buttons, "A M"/"P M", the window's own font) are
+// drawn as the program draws them: without antialiasing, fully hinted. Larger ones keep the
+// fontconfig default.
+constexpr int kLargestCrispPixels = 12;
 
 const QColor kBtnFace(192, 192, 192);
 const QColor kShadow(128, 128, 128);
@@ -50,9 +50,10 @@ QFont Font(const char* family, int pixels, int style = kRegular) {
     f.setBold(style & kBold);
     f.setItalic(style & kItalic);
     f.setKerning(false);
-    const bool japanese = qstrcmp(family, kGothic) == 0 || qstrcmp(family, kPGothic) == 0;
-    if (japanese && pixels <= 12 && !kSmallJapaneseAntialiased)
+    if (pixels <= kLargestCrispPixels) {
         f.setStyleStrategy(QFont::NoAntialias);
+        f.setHintingPreference(QFont::PreferFullHinting);
+    }
     return f;
 }
 
