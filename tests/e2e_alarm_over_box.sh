@@ -3,14 +3,10 @@
 # yet the box stays above it, so the user can close the box and acknowledge the alarm.
 source "$(dirname "$0")/support/xsession.sh"
 binary=$(readlink -f "$1")
-libfaketime=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 2>/dev/null | head -n 1)
-[ -n "$libfaketime" ] || xs_fail "missing libfaketimeMT (package faketime)"
+xs_need_faketime
 xs_start
 
-app="$XS_TMP/app"
-mkdir -p "$app"
-cp "$binary" "$app/zephorin"
-printf '[ZEPHORIN]\r\nALARM=0\r\n' >"$app/Zephorin.Ini"
+xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\n'
 
 # The wall clock runs ten times faster from 07:27:00; the timers keep real time.
 (

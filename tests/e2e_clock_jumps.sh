@@ -7,14 +7,10 @@
 #   hour on, and rings then.
 source "$(dirname "$0")/support/xsession.sh"
 binary=$(readlink -f "$1")
-libfaketime=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 2>/dev/null | head -n 1)
-[ -n "$libfaketime" ] || xs_fail "missing libfaketimeMT (package faketime)"
+xs_need_faketime
 xs_start
 
-app="$XS_TMP/app"
-mkdir -p "$app"
-cp "$binary" "$app/zephorin"
-printf '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n' >"$app/Zephorin.Ini"
+xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n'
 clock_file="$XS_TMP/clock"
 today=$(date -u +%F)
 

@@ -6,13 +6,10 @@
 # did to the settings is read back from the file that 設定を保存 writes.
 source "$(dirname "$0")/support/xsession.sh"
 binary=$(readlink -f "$1")
-libfaketime=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 2>/dev/null | head -n 1)
-[ -n "$libfaketime" ] || xs_fail "missing libfaketimeMT (package faketime)"
+xs_need_faketime
 xs_start
 
-app="$XS_TMP/app"
-mkdir -p "$app"
-cp "$binary" "$app/zephorin"
+xs_install_app "$binary"
 ini="$app/Zephorin.Ini"
 printf '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=12\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n' >"$ini"
 # The clock stands where this file says, read anew at every look.

@@ -6,9 +6,7 @@ source "$(dirname "$0")/support/xsession.sh"
 binary=$(readlink -f "$1")
 xs_start
 
-app="$XS_TMP/app"
-mkdir -p "$app"
-cp "$binary" "$app/zephorin"
+xs_install_app "$binary"
 read -r screen_w screen_h < <(xwininfo -root | awk '/Width:|Height:/ {printf "%s ", $2} END {print ""}')
 
 # The frame of a client window as "x y width height", from its place and the frame's widths the

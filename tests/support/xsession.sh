@@ -81,6 +81,22 @@ xs_click() {
     sleep 0.3
 }
 
+# Sets `libfaketime` to faketime's own library, preloaded directly: the faketime wrapper forks,
+# and the program's own process id and exit code are wanted.
+xs_need_faketime() {
+    libfaketime=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 2>/dev/null | head -n 1)
+    [ -n "$libfaketime" ] || xs_fail "missing libfaketimeMT (package faketime)"
+}
+
+# Copies the program into its own folder, $XS_TMP/app, and sets `app` to that folder; the
+# settings file beside it is written from the second argument when one is given.
+xs_install_app() {
+    app="$XS_TMP/app"
+    mkdir -p "$app"
+    cp "$1" "$app/zephorin"
+    if [ $# -ge 2 ]; then printf '%b' "$2" >"$app/Zephorin.Ini"; fi
+}
+
 # Fails the test with a message.
 xs_fail() {
     echo "FAIL: $*" >&2
