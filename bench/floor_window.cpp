@@ -4,8 +4,12 @@
 // and pixel sizes at the same places, the same pictures read from the same resources, the same
 // palette, and the same hidden parts: the settings area under the title panel and the alarm
 // panel. What that window costs before any work of the clock's own; one idle 2-second timer.
+// With "clock", the timer shows the time on the two current-time panels as the window does
+// ("AM 10:20" and "10:20"), the straightforward way: read the clock, format, QLabel::setText
+// (which repaints only a changed text). That is the visible work of the idle clock, once a
+// minute, on top of the bare tick.
 //
-//   bench_floor_window
+//   bench_floor_window [clock]
 #include <QApplication>
 #include <QFrame>
 #include <QIcon>
@@ -16,6 +20,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QTime>
 #include <QTimer>
 #include <QWidget>
 
@@ -156,7 +161,12 @@ QString Purpose(int n) {
     return QString(":/pictures/purpose%1.bmp").arg(n);
 }
 
-void Build(QWidget& w) {
+struct NowPanels {
+    QLabel* full = nullptr;   // "AM 10:20"
+    QLabel* brief = nullptr;  // "10:20"
+};
+
+NowPanels Build(QWidget& w) {
     auto* bevel = new QFrame(&w);
     bevel->setGeometry(0, 0, 588, 321);
     bevel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -200,8 +210,9 @@ void Build(QWidget& w) {
         Label(purposes, {purposeLeft[n - 1], 60, 37, 13}, purposeCaption[n - 1], Gothic(13),
               Qt::AlignHCenter);
 
-    for (const QRect& r : {QRect(392, 88, 93, 19), QRect(496, 88, 77, 19)})
-        TextPanel(&w, r, {}, Gothic(15, kBold), Qt::AlignHCenter);
+    NowPanels now;
+    now.full = TextPanel(&w, {392, 88, 93, 19}, {}, Gothic(15, kBold), Qt::AlignHCenter);
+    now.brief = TextPanel(&w, {496, 88, 77, 19}, {}, Gothic(15, kBold), Qt::AlignHCenter);
     for (const QRect& r : {QRect(392, 112, 93, 19), QRect(496, 112, 77, 19)})
         TextPanel(&w, r, {}, Gothic(15, kBold), Qt::AlignHCenter, kBlue);
 
@@ -258,6 +269,7 @@ void Build(QWidget& w) {
     Button(alarm, {208, 180, 121, 31}, "わかったよ", Gothic(13, kBold));
     Button(alarm, {352, 180, 121, 31}, "もう少し待って", Gothic(13, kBold))
         ->setToolTip("３分間延長します");
+    return now;
 }
 
 }  // namespace
@@ -291,10 +303,20 @@ int main(int argc, char** argv) {
     window.setFont(Font(kPGothic, 12));
     SetColor(&window, QPalette::Window, kWhite);
     window.setAutoFillBackground(true);
-    Build(window);
+    const NowPanels now = Build(window);
 
     QTimer idle;
-    QObject::connect(&idle, &QTimer::timeout, [] {});
+    if (argc > 1 && qstrcmp(argv[1], "clock") == 0) {
+        auto show = [now] {
+            const QTime t = QTime::currentTime();
+            now.full->setText(t.toString("AP hh:mm"));
+            now.brief->setText(t.toString("hh:mm"));
+        };
+        show();
+        QObject::connect(&idle, &QTimer::timeout, show);
+    } else {
+        QObject::connect(&idle, &QTimer::timeout, [] {});
+    }
     idle.start(2000);
 
     window.show();
