@@ -2,21 +2,30 @@
 
 #include <QGroupBox>
 #include <QPainter>
+#include <algorithm>
+#include <cstdlib>
 
 #include "platform/Graphics.h"
 
 namespace vcl {
 
+namespace {
+// A line one pixel wide, both ends included: the pixels the pen would set, filled directly,
+// which costs a fraction of the raster engine's line drawing.
+void Line(QPainter& p, int x1, int y1, int x2, int y2, const QColor& color) {
+    p.fillRect(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1,
+               color);
+}
+}  // namespace
+
 void DrawEdge(QPainter& p, QRect r, bool raised, int width) {
     const QColor light = raised ? clBtnHighlight : clBtnShadow;
     const QColor dark = raised ? clBtnShadow : clBtnHighlight;
     for (int i = 0; i < width; ++i) {
-        p.setPen(light);
-        p.drawLine(r.left(), r.top(), r.right() - 1, r.top());
-        p.drawLine(r.left(), r.top(), r.left(), r.bottom() - 1);
-        p.setPen(dark);
-        p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-        p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+        Line(p, r.left(), r.top(), r.right() - 1, r.top(), light);
+        Line(p, r.left(), r.top(), r.left(), r.bottom() - 1, light);
+        Line(p, r.left(), r.bottom(), r.right(), r.bottom(), dark);
+        Line(p, r.right(), r.top(), r.right(), r.bottom(), dark);
         r.adjust(1, 1, -1, -1);
     }
 }
