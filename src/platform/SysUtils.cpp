@@ -36,20 +36,28 @@ void AppendNumber(QString& out, int value, bool twoDigits) {
         out += QChar(u'0' + value / 10);
     out += QChar(u'0' + value % 10);
 }
+
+// "AM/PM" in any letter case at i. Only an 'a' can start it, so the comparison runs there only.
+bool AmPmAt(QStringView view, qsizetype i) {
+    return (view[i] == u'a' || view[i] == u'A') && i + 5 <= view.size() &&
+           view.sliced(i, 5).compare(u"AM/PM", Qt::CaseInsensitive) == 0;
+}
 }  // namespace
 
-// Runs on every clock tick: no temporary strings.
+// Runs on every clock tick: no temporary strings, each character looked at once or twice.
 QString FormatDateTime(const QString& format, const QTime& time) {
     const QStringView view(format);
     const qsizetype n = view.size();
-    const qsizetype lastAmPm = view.lastIndexOf(u"AM/PM", -1, Qt::CaseInsensitive);
+    qsizetype lastAmPm = n - 5;
+    while (lastAmPm >= 0 && !AmPmAt(view, lastAmPm))
+        --lastAmPm;
     auto twice = [&](qsizetype i, QChar c) { return i + 1 < n && view[i + 1].toLower() == c; };
     QString out;
     out.reserve(n + 2);
     bool afterHour = false;
     for (qsizetype i = 0; i < n;) {
         const QChar c = view[i].toLower();
-        if (view.mid(i).startsWith(u"AM/PM", Qt::CaseInsensitive)) {
+        if (AmPmAt(view, i)) {
             const bool lower = view[i].isLower();
             out += time.hour() < 12 ? (lower ? u"am" : u"AM") : (lower ? u"pm" : u"PM");
             i += 5;
