@@ -1,6 +1,7 @@
 #include "platform/SysUtils.h"
 
 #include <QFileInfo>
+#include <QVarLengthArray>
 
 namespace vcl {
 
@@ -30,36 +31,47 @@ QString Format(const char* format, int value) {
 }
 
 namespace {
+// The formatted text grows in a buffer on the stack: every format character gives at most two.
+using TimeText = QVarLengthArray<char16_t, 64>;
+
 // Hours, minutes and seconds are below 100, so two characters always hold them.
-void AppendNumber(QString& out, int value, bool twoDigits) {
+void AppendNumber(TimeText& out, int value, bool twoDigits) {
     if (twoDigits || value >= 10)
-        out += QChar(u'0' + value / 10);
-    out += QChar(u'0' + value % 10);
+        out.append(char16_t(u'0' + value / 10));
+    out.append(char16_t(u'0' + value % 10));
+}
+
+char16_t Lower(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+    return c.toLower().unicode();
 }
 
 // "AM/PM" in any letter case at i. Only an 'a' can start it, so the comparison runs there only.
 bool AmPmAt(QStringView view, qsizetype i) {
-    return (view[i] == u'a' || view[i] == u'A') && i + 5 <= view.size() &&
+    return Lower(view[i]) == u'a' && i + 5 <= view.size() &&
            view.sliced(i, 5).compare(u"AM/PM", Qt::CaseInsensitive) == 0;
 }
 }  // namespace
 
-// Runs on every clock tick: no temporary strings, each character looked at once or twice.
-QString FormatDateTime(const QString& format, const QTime& time) {
-    const QStringView view(format);
+// Runs on every clock tick: one allocation (the result), each character looked at once or twice.
+QString FormatDateTime(QStringView view, const QTime& time) {
     const qsizetype n = view.size();
     qsizetype lastAmPm = n - 5;
     while (lastAmPm >= 0 && !AmPmAt(view, lastAmPm))
         --lastAmPm;
-    auto twice = [&](qsizetype i, QChar c) { return i + 1 < n && view[i + 1].toLower() == c; };
-    QString out;
-    out.reserve(n + 2);
+    auto twice = [&](qsizetype i, char16_t c) { return i + 1 < n && Lower(view[i + 1]) == c; };
+    TimeText out;
+    out.reserve(2 * n);
     bool afterHour = false;
     for (qsizetype i = 0; i < n;) {
-        const QChar c = view[i].toLower();
-        if (AmPmAt(view, i)) {
+        const char16_t c = Lower(view[i]);
+        if (c == u'a' && AmPmAt(view, i)) {
             const bool lower = view[i].isLower();
-            out += time.hour() < 12 ? (lower ? u"am" : u"AM") : (lower ? u"pm" : u"PM");
+            const char16_t* marker =
+                time.hour() < 12 ? (lower ? u"am" : u"AM") : (lower ? u"pm" : u"PM");
+            out.append(marker, 2);
             i += 5;
         } else if (c == u'h') {
             const bool two = twice(i, c);
@@ -82,14 +94,25 @@ QString FormatDateTime(const QString& format, const QTime& time) {
             AppendNumber(out, time.second(), two);
             i += two ? 2 : 1;
         } else {
-            out += view[i];
+            out.append(view[i].unicode());
             ++i;
             if (c == u':' || c == u' ')
                 continue;  // separators keep "mm" meaning minutes
         }
         afterHour = false;
     }
-    return out;
+    return QString(reinterpret_cast<const QChar*>(out.constData()), out.size());
+}
+
+QString FormatDateTime(const char* format, const QTime& time) {
+    // The clock's own formats are short ASCII: widened on the stack, not made into a QString.
+    TimeText wide;
+    for (const char* c = format; *c; ++c) {
+        if (static_cast<unsigned char>(*c) >= 0x80)
+            return FormatDateTime(QString::fromUtf8(format), time);
+        wide.append(char16_t(static_cast<unsigned char>(*c)));
+    }
+    return FormatDateTime(QStringView(wide.constData(), wide.size()), time);
 }
 
 int StrToInt(const QString& text) {

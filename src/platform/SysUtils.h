@@ -45,7 +45,11 @@ QString Format(const char* format, int value);
 // Formats a time of day. Understands h, hh, n, nn (minutes), m, mm (minutes after an hour),
 // s, ss and AM/PM. An hour is written in 12-hour form only when AM/PM follows it in the format.
 // ":" is the time separator, always ":" here whatever the locale.
-QString FormatDateTime(const QString& format, const QTime& time);
+QString FormatDateTime(QStringView format, const QTime& time);
+inline QString FormatDateTime(const QString& format, const QTime& time) {
+    return FormatDateTime(QStringView(format), time);
+}
+QString FormatDateTime(const char* format, const QTime& time);  // UTF-8
 
 // Decimal text to integer; throws EConvertError when the text is no integer.
 int StrToInt(const QString& text);
