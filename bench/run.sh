@@ -33,7 +33,8 @@
 #   /proc/PID/task/*/schedstat, nanoseconds on the CPU) over BENCH_IDLE_SECONDS, measured from
 #   5 s after start (or after the click) on; the five programs tick side by side on the same
 #   server: zephorin with the settings area covered, a second zephorin whose settings area was
-#   opened with a real click on 音の選択, the window floor, the Qt floor and xclock. The X server's own work for
+#   opened with a real click on 音の選択, the window floor, the window floor showing the time
+#   on its two current-time panels (bench_floor_window clock), the Qt floor and xclock. The X server's own work for
 #   their repaints is not counted.
 # - alarm: three instances (BEEP, WAVE, MIDI) per round, one after the other, each under libfaketime with a whole
 #   second offset (FAKETIME="+Ns" or "-Ns", FAKETIME_DONT_FAKE_MONOTONIC=1 so Qt's timers keep real
@@ -87,7 +88,7 @@ parts=" ${BENCH_PARTS:-start memory idle alarm} "
 want() { [[ $parts == *" $1 "* ]]; }
 # Every figure is "nan" until measured.
 declare -A start hyper paint rss peak idle restore_ms restore_max back_ms sound_ms after_ms offset_ms n_sound
-for p in zephorin window floor floorja xclock closed open beep wave midi; do
+for p in zephorin window windowclock floor floorja xclock closed open beep wave midi; do
     start[$p]=nan hyper[$p]=nan paint[$p]=nan rss[$p]=nan peak[$p]=nan idle[$p]=nan
     restore_ms[$p]=nan restore_max[$p]=nan back_ms[$p]=nan sound_ms[$p]=nan after_ms[$p]=nan
     offset_ms[$p]=nan n_sound[$p]=0
@@ -115,6 +116,7 @@ widgets=$("$tools/bench_count_widgets")
 log "display $DISPLAY; the main window holds $widgets widgets"
 
 window_cmd=("$tools/bench_floor_window")
+window_clock_cmd=("$tools/bench_floor_window" clock)
 floor_cmd=("$tools/bench_floor" "$widgets")
 floor_ja_cmd=("$tools/bench_floor" "$widgets" ja)
 clock_cmd=(xclock -update 2)
@@ -238,7 +240,7 @@ if want idle; then
 
     make_app "$T/idle-closed" 1
     make_app "$T/idle-open" 1
-    log "idle: $idle_runs rounds of $idle_seconds s, five programs side by side"
+    log "idle: $idle_runs rounds of $idle_seconds s, six programs side by side"
     for r in $(seq "$idle_runs"); do
         SDL_DISKAUDIOFILE=$T/idle-closed/audio/out.raw "$T/idle-closed/zephorin" &
         pc=$!
@@ -246,13 +248,16 @@ if want idle; then
         po=$!
         "${window_cmd[@]}" &
         pw=$!
+        "${window_clock_cmd[@]}" &
+        pt=$!
         "${floor_cmd[@]}" &
         pf=$!
         "${clock_cmd[@]}" &
         px=$!
-        XS_PIDS+=("$pc" "$po" "$pw" "$pf" "$px")
+        XS_PIDS+=("$pc" "$po" "$pw" "$pt" "$pf" "$px")
         window_of "$pc" Zephorin >/dev/null
         window_of "$pw" Zephorin >/dev/null
+        window_of "$pt" Zephorin >/dev/null
         window_of "$pf" BenchFloor >/dev/null
         window_of - xclock >/dev/null
         win=$(window_of "$po" Zephorin)
@@ -260,16 +265,17 @@ if want idle; then
         timeout 3 xdotool windowactivate --sync "$win" || true
         xs_click "$win" 534 181  # 音の選択
         sleep 5
-        declare -A before=([closed]=$(cpu_ns $pc) [open]=$(cpu_ns $po) [window]=$(cpu_ns $pw) [floor]=$(cpu_ns $pf) [xclock]=$(cpu_ns $px))
+        declare -A before=([closed]=$(cpu_ns $pc) [open]=$(cpu_ns $po) [window]=$(cpu_ns $pw) [windowclock]=$(cpu_ns $pt) [floor]=$(cpu_ns $pf) [xclock]=$(cpu_ns $px))
         sleep "$idle_seconds"
         echo $(($(cpu_ns $pc) - before[closed])) >>"$T/r-idle-closed"
         echo $(($(cpu_ns $po) - before[open])) >>"$T/r-idle-open"
         echo $(($(cpu_ns $pw) - before[window])) >>"$T/r-idle-window"
+        echo $(($(cpu_ns $pt) - before[windowclock])) >>"$T/r-idle-windowclock"
         echo $(($(cpu_ns $pf) - before[floor])) >>"$T/r-idle-floor"
         echo $(($(cpu_ns $px) - before[xclock])) >>"$T/r-idle-xclock"
-        for p in $pc $po $pw $pf $px; do stop "$p"; done
+        for p in $pc $po $pw $pt $pf $px; do stop "$p"; done
     done
-    for k in closed open window floor xclock; do
+    for k in closed open window windowclock floor xclock; do
         idle[$k]=$(awk '{print $1 / 1e6}' "$T/r-idle-$k" | median | awk '{printf "%.2f", $1}')
     done
 fi
@@ -449,6 +455,8 @@ table=$T/table.md
         echo "| alarm ${kind^^}: firing → first sound (ms; ${n_sound[$kind]}/$alarm_runs runs sounded; opened + offset ÷ rate gives ${offset_ms[$kind]}) | ${sound_ms[$kind]} | | | | | | | | | ≤ 100 ms | $(verdict "${sound_ms[$kind]}" 100) |"
         echo "| alarm ${kind^^}: window restored → first sound (ms) | ${after_ms[$kind]} | | | | | | | | | ≤ 100 ms | $(verdict "${after_ms[$kind]}" 100) |"
     done
+    echo
+    echo "Idle CPU of the window floor showing the time as the window does (\`bench_floor_window clock\`: the two current-time panels, repainted when the minute changes): ${idle[windowclock]} ms per ${idle_seconds} s; zephorin with the settings closed ÷ it: $(ratio "${idle[closed]}" "${idle[windowclock]}"), open: $(ratio "${idle[open]}" "${idle[windowclock]}")."
     echo
     echo "Medians of $runs runs (start-up, memory), $idle_runs runs (idle) and $alarm_runs runs per sound (alarm). Method: bench/README.md and the head of bench/run.sh."
 } >"$table"
