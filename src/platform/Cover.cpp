@@ -7,6 +7,8 @@ namespace vcl {
 
 namespace {
 const char* const kCovering = "vclCovering";
+// Set on a window whose covers are followed.
+const char* const kTracked = "vclCoversTracked";
 // The focus policy a covered control has again once it is uncovered.
 const char* const kUncoveredPolicy = "vclUncoveredPolicy";
 
@@ -39,6 +41,16 @@ void SetCovering(QWidget* control) {
     control->setProperty(kCovering, true);
 }
 
+void TrackCovers(QWidget* window) {
+    window->setProperty(kTracked, true);
+    UpdateCoveredControls(window);
+}
+
+void CoveringChanged(QWidget* window) {
+    if (window && window->property(kTracked).toBool())
+        UpdateCoveredControls(window);
+}
+
 bool IsCovered(const QWidget* control) {
     for (const QWidget* w = control; w && !w->isWindow(); w = w->parentWidget()) {
         if (HiddenBySibling(w))
@@ -56,8 +68,12 @@ void UpdateCoveredControls(QWidget* window) {
         if (w->window() != window)
             continue;
         const QVariant kept = w->property(kUncoveredPolicy);
+        const bool tabStop = w->focusPolicy() & Qt::TabFocus;
+        // Most controls never take the focus: their cover is not worth finding out.
+        if (!tabStop && !kept.isValid())
+            continue;
         const bool covered = IsCovered(w);
-        if (covered && !kept.isValid() && (w->focusPolicy() & Qt::TabFocus)) {
+        if (covered && !kept.isValid() && tabStop) {
             // Click focus only: Tab and the first focus pass it by, and a click cannot reach it
             // under the panel. Not none: QWidget::setTabOrder would then ignore it.
             w->setProperty(kUncoveredPolicy, int(w->focusPolicy()));

@@ -13,6 +13,15 @@ void SetCovering(QWidget* control);
 // True when a visible covering control hides `control` or one of its parents.
 bool IsCovered(const QWidget* control);
 
+// From now on `window` follows its covering controls (see CoveringChanged), and does so at once.
+// Until then, while the window is being built, they change nothing: each panel made, placed or
+// stacked would go over the whole window again.
+void TrackCovers(QWidget* window);
+
+// A covering control of `window` appeared, disappeared, moved or changed its place in the
+// stacking order: UpdateCoveredControls, once the window is tracked.
+void CoveringChanged(QWidget* window);
+
 // Takes the focus from the covered controls of `window` and gives it back to the uncovered
 // ones. When the control with the focus becomes covered or hidden, the focus goes to the first
 // control of the tab order that can take it, or to none. Runs whenever a covering control appears,

@@ -244,7 +244,7 @@ void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> forg
     // The program's icon is the main window's: every box of the program carries it.
     if (created == MainForm() && created->testAttribute(Qt::WA_SetWindowIcon))
         QApplication::setWindowIcon(created->windowIcon());
-    UpdateCoveredControls(created);
+    TrackCovers(created);
     // An error in OnCreate skips the rest of it; the start goes on.
     Guarded(created->OnCreate, created, "OnCreate");
 }

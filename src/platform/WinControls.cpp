@@ -71,7 +71,7 @@ bool TPanel::event(QEvent* event) {
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::ZOrderChange:
-            UpdateCoveredControls(window());
+            CoveringChanged(window());
             break;
         default:
             break;
