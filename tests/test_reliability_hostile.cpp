@@ -427,10 +427,15 @@ void TestReliabilityHostile::ownersAndFolders() {
     if (asNobody && IsRoot() && QStandardPaths::findExecutable("setpriv").isEmpty())
         QSKIP("no setpriv to run the save as another user");
     const Entry before = Look(ini);
+    // Held open, the old file's inode cannot be handed to one of the save's new files, so an
+    // equal inode afterwards means written in place.
+    QFile original(ini);
+    QVERIFY(original.open(QIODevice::ReadOnly));
 
     RUN_IN_CHILD(dir_->path(), asNobody);
 
     const Entry after = Look(ini);
+    original.close();
     QCOMPARE(testing::ReadFile(ini), saves ? SavedOver(HandWritten(), kEdited) : HandWritten());
     QCOMPARE(after.owner, before.owner);
     QCOMPARE(after.group, before.group);
