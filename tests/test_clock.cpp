@@ -24,36 +24,14 @@ using namespace vcl;
 
 namespace {
 
-// A started program with its settings file, so it opens without the first-run box.
-struct Window {
-    QTemporaryDir dir;
-    std::unique_ptr<testing::FixedClock> clock;
-    std::unique_ptr<testing::Program> program;
-
-    explicit Window(QTime now = QTime(6, 0), const QStringList& params = {}) {
-        testing::WriteFile(dir.path() + "/Zephorin.Ini", "[ZEPHORIN]\r\nALARM=0\r\n");
-        clock = std::make_unique<testing::FixedClock>(now);
-        program = std::make_unique<testing::Program>(dir.path(), params);
-        program->show();
-    }
-    TMainForm* form() const { return program->form(); }
-    void click(const QString& name) const { testing::ClickControl(form(), name); }
+struct Window : testing::StartedWindow {
+    using StartedWindow::StartedWindow;
     // Hour button h, minute button m, purpose d, then Start.
     void arm(int h, int m, int d) const {
         click(kHourButtons.Name(h));
         click(kMinuteButtons.Name(m));
         click(kPurposeButtons.Name(d));
         click("StartSpeedButton");
-    }
-    // One tick of the clock timer at the given time, run as the timer runs it: the next moment
-    // showing that time of day, or the moment given.
-    void tick(QTime now) const {
-        clock->set(now);
-        vcl::Guarded(form()->AlarmTimer->OnTimer);
-    }
-    void tick(const QDateTime& now) const {
-        clock->set(now);
-        vcl::Guarded(form()->AlarmTimer->OnTimer);
     }
     bool ringing() const { return !form()->AlarmPanel->isHidden(); }
 };

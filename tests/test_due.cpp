@@ -35,20 +35,9 @@ void UseZone(const QByteArray& zone) {
     tzset();
 }
 
-// A started program with its settings file, so it opens without the first-run box.
-struct Window {
-    QTemporaryDir dir;
-    std::unique_ptr<testing::FixedClock> clock;
-    std::unique_ptr<testing::Program> program;
-
-    explicit Window(const QDateTime& now) {
-        testing::WriteFile(dir.path() + "/Zephorin.Ini", "[ZEPHORIN]\r\nALARM=0\r\n");
-        clock = std::make_unique<testing::FixedClock>(now);
-        program = std::make_unique<testing::Program>(dir.path());
-        program->show();
-    }
-    TMainForm* form() const { return program->form(); }
-    void click(const QString& name) const { testing::ClickControl(form(), name); }
+struct Window : testing::StartedWindow {
+    using StartedWindow::StartedWindow;
+    using StartedWindow::tick;
     // Plans hh:mm (a minute on a five-minute mark) for a meeting, then Start.
     void arm(const QString& planned) const {
         const QTime t = QTime::fromString(planned, "hh:mm");
@@ -56,11 +45,6 @@ struct Window {
         click(QString("SpeedButtonM%1").arg(t.minute() / 5 + 1));
         click("SpeedButtonD6");
         click("StartSpeedButton");
-    }
-    // One tick of the clock timer at that moment, run as the timer runs it.
-    void tick(const QDateTime& now) const {
-        clock->set(now);
-        vcl::Guarded(form()->AlarmTimer->OnTimer);
     }
     void tick(const Reading& r) const {
         UseZone(r.zone);

@@ -16,20 +16,8 @@ namespace {
 
 const NumberedRow kRows[] = {kHourButtons, kMinuteButtons, kPurposeButtons};
 
-// A started program with its settings file, so it opens without the first-run box.
-struct Window {
-    QTemporaryDir dir;
-    std::unique_ptr<testing::FixedClock> clock;
-    std::unique_ptr<testing::Program> program;
-
-    explicit Window(QTime now = QTime(6, 0)) {
-        testing::WriteFile(dir.path() + "/Zephorin.Ini", "[ZEPHORIN]\r\nALARM=0\r\n");
-        clock = std::make_unique<testing::FixedClock>(now);
-        program = std::make_unique<testing::Program>(dir.path());
-        program->show();
-    }
-    TMainForm* form() const { return program->form(); }
-    void click(const QString& name) const { testing::ClickControl(form(), name); }
+struct Window : testing::StartedWindow {
+    using StartedWindow::StartedWindow;
     TSpeedButton* button(const QString& name) const { return form()->Find<TSpeedButton>(name); }
     // Every button of the three rows that is down.
     QStringList down() const {

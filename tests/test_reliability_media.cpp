@@ -36,15 +36,6 @@ QByteArray RandomBytes(int size, quint32 seed) {
     return bytes;
 }
 
-// `bytes` with a little-endian 32-bit (or 16-bit) number put at `at`.
-QByteArray Put32(QByteArray bytes, int at, quint32 value) {
-    qToLittleEndian(value, bytes.data() + at);
-    return bytes;
-}
-QByteArray Put16(QByteArray bytes, int at, quint16 value) {
-    qToLittleEndian(value, bytes.data() + at);
-    return bytes;
-}
 // Big-endian, as MIDI files have them.
 QByteArray PutBe32(QByteArray bytes, int at, quint32 value) {
     qToBigEndian(value, bytes.data() + at);

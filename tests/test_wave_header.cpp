@@ -5,6 +5,8 @@
 #include "SoundFixtures.h"
 #include "platform/WaveHeader.h"
 
+using testing::sound::Put16;
+using testing::sound::Put32;
 using vcl::audio::CheckWaveHeader;
 using vcl::audio::WaveHeaderFault;
 
@@ -23,14 +25,6 @@ const QByteArray kPcmHeader = QByteArray::fromHex(
     "02001000"                  // block align 2, 16 bits
     "64617461d0070000");        // data, 2000
 
-QByteArray Put16(QByteArray bytes, int at, quint16 value) {
-    qToLittleEndian(value, bytes.data() + at);
-    return bytes;
-}
-QByteArray Put32(QByteArray bytes, int at, quint32 value) {
-    qToLittleEndian(value, bytes.data() + at);
-    return bytes;
-}
 QByteArray Chunk(const char* id, const QByteArray& payload, quint32 size) {
     QByteArray out(id, 4);
     out.resize(8);

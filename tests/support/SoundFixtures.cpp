@@ -150,4 +150,14 @@ double DiskAudio::Frequency(qint64 from, qint64 frames) const {
     return s.isEmpty() ? 0 : crossings / 2.0 * kRate / s.size();
 }
 
+QByteArray Put16(QByteArray bytes, int at, quint16 value) {
+    qToLittleEndian(value, bytes.data() + at);
+    return bytes;
+}
+
+QByteArray Put32(QByteArray bytes, int at, quint32 value) {
+    qToLittleEndian(value, bytes.data() + at);
+    return bytes;
+}
+
 }  // namespace testing::sound

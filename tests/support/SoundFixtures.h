@@ -25,6 +25,11 @@ struct Note {
 // A format-0 Standard MIDI File, one tick a millisecond.
 QByteArray MidiFile(const QList<Note>& notes);
 
+// `bytes` with a little-endian 16- or 32-bit number put at `at`: damaged headers made from good
+// ones.
+QByteArray Put16(QByteArray bytes, int at, quint16 value);
+QByteArray Put32(QByteArray bytes, int at, quint32 value);
+
 // Sends this process's sound to `path` as raw samples. Call before the first sound.
 void UseDiskAudio(const QString& path);
 

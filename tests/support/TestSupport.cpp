@@ -5,6 +5,7 @@
 
 #include "Info.h"
 #include "Main.h"
+#include "platform/Guard.h"
 #include "platform/Look.h"
 #include "platform/SysUtils.h"
 #include "settings.h"
@@ -69,6 +70,30 @@ FixedClock::FixedClock(QTime time) : FixedClock(QDateTime(QDate(2026, 12, 20), t
 FixedClock::FixedClock(const QDateTime& moment) : now_(std::make_shared<QDateTime>(moment)) {
     std::shared_ptr<QDateTime> t = now_;
     vcl::SetClockSource([t] { return *t; });
+}
+
+StartedWindow::StartedWindow(const QDateTime& now, const QStringList& params) {
+    WriteFile(dir.path() + "/Zephorin.Ini", "[ZEPHORIN]\r\nALARM=0\r\n");
+    clock = std::make_unique<FixedClock>(now);
+    program = std::make_unique<Program>(dir.path(), params);
+    program->show();
+}
+
+StartedWindow::StartedWindow(QTime now, const QStringList& params)
+    : StartedWindow(QDateTime(QDate(2026, 12, 20), now), params) {}
+
+void StartedWindow::click(const QString& name) const {
+    ClickControl(form(), name);
+}
+
+void StartedWindow::tick(QTime now) const {
+    clock->set(now);
+    vcl::Guarded(form()->AlarmTimer->OnTimer);
+}
+
+void StartedWindow::tick(const QDateTime& now) const {
+    clock->set(now);
+    vcl::Guarded(form()->AlarmTimer->OnTimer);
 }
 
 void FixedClock::set(QTime time) {

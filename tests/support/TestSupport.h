@@ -68,6 +68,23 @@ class FixedClock {
     std::shared_ptr<QDateTime> now_;
 };
 
+// A started program with its settings file, so it opens without the first-run box, on a clock
+// the test sets: the fixture the tests of the plan and the clock share.
+struct StartedWindow {
+    QTemporaryDir dir;
+    std::unique_ptr<FixedClock> clock;
+    std::unique_ptr<Program> program;
+
+    explicit StartedWindow(const QDateTime& now, const QStringList& params = {});
+    explicit StartedWindow(QTime now = QTime(6, 0), const QStringList& params = {});
+    TMainForm* form() const { return program->form(); }
+    void click(const QString& name) const;
+    // One tick of the clock timer at the given time, run as the timer runs it: the next moment
+    // showing that time of day, or the moment given.
+    void tick(QTime now) const;
+    void tick(const QDateTime& now) const;
+};
+
 // A left click at window coordinates, delivered through the window system as a user's is: the
 // control under that point gets it, whatever lies there.
 void ClickAt(QWidget* window, QPoint windowPos);
