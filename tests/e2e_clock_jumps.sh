@@ -12,11 +12,15 @@ xs_start
 
 xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n'
 clock_file="$XS_TMP/clock"
-today=$(date -u +%F)
+# A day of our own choosing: nothing here may depend on the real date or hour.
+today=2026-05-13
+tomorrow=2026-05-14
 
-# Sets the program's wall clock to the given UTC date and time from now on.
+# Sets the program's wall clock to the given UTC date and time; it runs on from there. The
+# clock library restarts from a written start time whenever the file changes, so no offset
+# against the real time is ever computed.
 set_clock() {
-    echo "+$(($(date -u -d "$1" +%s) - $(date -u +%s)))" >"$clock_file"
+    echo "@$1" >"$clock_file"
 }
 
 start_program() {
@@ -113,7 +117,7 @@ arm 13 30
 silent_for 3 || xs_fail "a plan for 13:30 armed at 13:54 rang the same day"
 set_clock "$today 14:54:20"
 silent_for 6 || xs_fail "a plan for 13:30 rang after the clock jumped an hour on"
-set_clock "$(date -u -d "$today + 1 day" +%F) 13:29:58"
+set_clock "$tomorrow 13:29:58"
 took=$(rings_within 6) || xs_fail "the plan for 13:30 did not ring at 13:30 the next day"
 echo "  rang ${took} ms after 13:29:58 the next day"
 stop_program
