@@ -77,6 +77,7 @@ done
 [ -x "$binary" ] || { echo "missing $binary: build first" >&2; exit 1; }
 
 source "$root/tests/support/xsession.sh"
+xs_need_faketime
 T=$XS_TMP
 export TZ=UTC QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=disk XDG_RUNTIME_DIR=$T/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -167,7 +168,7 @@ window_of() {  # PID NAME
     done
     xs_fail "no window '$2' of process $1"
 }
-stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
+stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; xs_clear_clock_shm "$1"; }
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {print s + 0}'; }
@@ -287,17 +288,12 @@ if want alarm; then
     fake_target=$(date -d '2026-12-20 07:30:00' +%s)
     frame_bytes=$((audio_channels * ${audio_format//[!0-9]/} / 8))
 
-    # Arms the window: hour 07, minute 30, purpose 約束, スタート. Places from src/MainLayout.cpp:
-    # hour button n at 12+8+23(n-1), 6+44 (20x22); minute button m at 12+8+23(m-1), 84+18 (20x22);
-    # purpose button 2 at 12+55, 138+20 (38x38); スタート at 392,144 (93x75). Clicks go to centres.
+    # Arms the window: hour 07, minute 30, purpose 約束, スタート (the centres in xsession.sh).
     arm() {
         local win=$1
         timeout 3 xdotool windowactivate --sync "$win" || true
         sleep 0.2
-        xs_click "$win" $((12 + 8 + 23 * 7 + 10)) $((6 + 44 + 11))
-        xs_click "$win" $((12 + 8 + 23 * 6 + 10)) $((84 + 18 + 11))
-        xs_click "$win" $((12 + 55 + 19)) $((138 + 20 + 19))
-        xs_click "$win" $((392 + 46)) $((144 + 37))
+        xs_arm "$win" 07 30 2
     }
 
     # Reads one instance's logs; appends "restore sound sound_check back sound_after_restore" (ms)
@@ -355,20 +351,14 @@ if want alarm; then
             XS_PIDS+=("${watchers[$kind]}")
             until grep -q ready "$dir/a.log" 2>/dev/null; do sleep 0.01; done
             at[$kind]=$(($(date +%s) + 9))
-            # A signed offset: the fake morning lies ahead of the real clock or behind it.
+            # A signed offset: the fake morning lies ahead of the real clock or behind it. The
+            # clock library is preloaded directly: the faketime wrapper would stand between us
+            # and the program, and one ended by a signal leaves its semaphore in /dev/shm.
             SDL_DISKAUDIOFILE=$dir/audio/out.raw FAKETIME_DONT_FAKE_MONOTONIC=1 \
-                faketime -f "$(printf '%+ds' $((fake_target - at[$kind])))" "$dir/zephorin" &
+                FAKETIME="$(printf '%+ds' $((fake_target - at[$kind])))" xs_exec_faked "$dir/zephorin" &
             pids[$kind]=$!
+            progs[$kind]=${pids[$kind]}
             XS_PIDS+=("${pids[$kind]}")
-            # faketime waits for the program as its child.
-            prog=""
-            for i in $(seq 100); do
-                prog=$(awk '{print $1}' "/proc/${pids[$kind]}/task/${pids[$kind]}/children" 2>/dev/null || true)
-                [ -n "$prog" ] && break
-                sleep 0.05
-            done
-            progs[$kind]=${prog:-${pids[$kind]}}
-            XS_PIDS+=("${progs[$kind]}")
             win=$(window_of "${progs[$kind]}" Zephorin)
             "$tools/bench_xwatch" "$win" "${progs[$kind]}" >"$dir/x.log" &
             XS_PIDS+=($!)

@@ -8,11 +8,15 @@ xs_start
 
 xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\n'
 
-# The wall clock runs ten times faster from 07:27:00; the timers keep real time.
+# The wall clock stands at 07:27:00 until the box is open, then runs on over 07:30; the timers
+# keep real time.
+clock="$XS_TMP/clock"
+echo "2026-12-20 07:27:00" >"$clock"
 (
-    export TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME='@2026-12-20 07:27:00 x10'
-    export LD_PRELOAD="$libfaketime"
-    exec "$app/zephorin"
+    export TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_NO_CACHE=1
+    export FAKETIME_TIMESTAMP_FILE="$clock"
+    unset FAKETIME
+    xs_exec_faked "$app/zephorin"
 ) &
 pid=$!
 XS_PIDS+=($pid)
@@ -22,11 +26,8 @@ sleep 0.5
 place() { xwininfo -id "$main" 2>/dev/null | awk '/Absolute upper-left [XY]/ { printf "%s ", $NF }'; }
 home=$(place)
 
-# Hour 7 (button 8), minute 30 (button 7), purpose 2, Start; then restore and open the box.
-xs_click "$main" $((12 + 8 + 23 * 7 + 10)) $((6 + 44 + 11))
-xs_click "$main" $((12 + 8 + 23 * 6 + 10)) $((84 + 18 + 11))
-xs_click "$main" $((12 + 55 + 19)) $((138 + 20 + 19))
-xs_click "$main" $((392 + 46)) $((144 + 37))
+# 07:30, purpose 2, Start; then restore and open the box.
+xs_arm "$main" 07 30 2
 # Restored from its icon as the user would: shown, no longer hidden and back in its place (the
 # window manager moves it there from the icon), or the case fails.
 restored() {
@@ -46,10 +47,11 @@ for i in $(seq 100); do
 done
 restored || xs_fail "the armed window was not restored from its icon"
 [ -n "$(xs_find_window 約束07:30)" ] || xs_fail "the armed window is not captioned 約束07:30"
-xs_click "$main" $((316 + 18)) $((92 + 18))
+xs_press "$main" mark
 box=$(xs_wait_window "Zephorinについて") || xs_fail "no about box"
 
-# 07:30 comes within about 18 s of real time.
+# 07:30 comes a second after the clock runs on.
+echo "@2026-12-20 07:29:59" >"$clock"
 for i in $(seq 300); do
     state=$(xprop -id "$main" _NET_WM_STATE 2>/dev/null || true)
     case "$state" in *ABOVE*) break ;; esac
@@ -79,7 +81,7 @@ box_above || xs_fail "the about box lies under the ringing window ($stack)"
 xs_click "$box" $((140 + 52)) $((170 + 10))
 sleep 0.5
 [ -z "$(xs_find_window "Zephorinについて")" ] || xs_fail "the about box is still open"
-xs_click "$main" $((208 + 60)) $((180 + 15))
+xs_press "$main" ok
 xs_wait_exit "$pid"
 code=$XS_EXIT_CODE
 [ "$code" -eq 0 ] || xs_fail "exit code $code"

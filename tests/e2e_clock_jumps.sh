@@ -26,9 +26,9 @@ set_clock() {
 start_program() {
     (
         export TZ=UTC FAKETIME_TIMESTAMP_FILE="$clock_file" FAKETIME_NO_CACHE=1
-        export FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$libfaketime"
+        export FAKETIME_DONT_FAKE_MONOTONIC=1
         unset FAKETIME
-        exec "$app/zephorin" >"$XS_TMP/app.log" 2>&1
+        xs_exec_faked "$app/zephorin" >"$XS_TMP/app.log" 2>&1
     ) &
     pid=$!
     XS_PIDS+=($pid)
@@ -46,10 +46,7 @@ stop_program() {
 arm() {  # HOUR MINUTE
     local hour=$((10#$1)) minute=$((10#$2)) caption
     xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
-    xs_click "$main" $((12 + 8 + 23 * hour + 10)) $((6 + 44 + 11))
-    xs_click "$main" $((12 + 8 + 23 * (minute / 5) + 10)) $((84 + 18 + 11))
-    xs_click "$main" $((12 + 55 + 19)) $((138 + 20 + 19))
-    xs_click "$main" $((392 + 46)) $((144 + 37))
+    xs_arm "$main" "$hour" "$minute" 2
     caption=$(printf '約束%02d:%02d' "$hour" "$minute")
     for i in $(seq 50); do
         [ "$(xdotool search --name "^$caption\$" 2>/dev/null | head -n 1)" != "" ] && return 0

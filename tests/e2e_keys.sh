@@ -17,8 +17,9 @@ clock="$XS_TMP/clock"
 echo "2026-12-20 07:20:00" >"$clock"
 (
     export TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_NO_CACHE=1
-    export FAKETIME_TIMESTAMP_FILE="$clock" LD_PRELOAD="$libfaketime"
-    exec "$app/zephorin"
+    export FAKETIME_TIMESTAMP_FILE="$clock"
+    unset FAKETIME
+    xs_exec_faked "$app/zephorin"
 ) &
 pid=$!
 XS_PIDS+=($pid)
@@ -33,8 +34,8 @@ keys() {
 value() { tr -d '\r' <"$ini" | sed -n "s/^$1=//p"; }
 # 設定を保存 writes what the program holds; the area must be open for it.
 save() {
-    xs_click "$main" $((496 + 38)) $((171 + 10))  # 音の選択
-    xs_click "$main" $((492 + 42)) $((296 + 8))   # 設定を保存
+    xs_press "$main" sound
+    xs_press "$main" save
     sleep 0.3
 }
 expect() {
@@ -50,10 +51,10 @@ save
 expect 0 12 "keys under the title panel"
 
 echo "opened by 音の選択: the arrows move the sound choice, the scroll bar takes its keys"
-xs_click "$main" $((496 + 38)) $((171 + 10))
+xs_press "$main" sound
 keys Tab Right Right      # into the sound choice at 無音, on to BEEP, to WAVE
 keys Tab Tab End Left     # past MIDI to the scroll bar: to 60, back to 59
-xs_click "$main" $((492 + 42)) $((296 + 8))
+xs_press "$main" save
 sleep 0.3
 expect 2 59 "keys in the open settings area"
 
@@ -63,10 +64,7 @@ save
 expect 2 59 "keys after 設定を保存"
 
 echo "ringing: Tab goes round the alarm's two buttons, past the covered areas"
-xs_click "$main" $((12 + 8 + 23 * 7 + 10)) $((6 + 44 + 11))  # hour 7
-xs_click "$main" $((12 + 8 + 23 * 6 + 10)) $((84 + 18 + 11)) # minute 30
-xs_click "$main" $((12 + 55 + 19)) $((138 + 20 + 19))        # purpose 2
-xs_click "$main" $((392 + 46)) $((144 + 37))                 # Start
+xs_arm "$main" 07 30 2
 caption_is() {
     local id
     for id in $(xdotool search --name "^$1\$" 2>/dev/null); do
@@ -96,7 +94,7 @@ expect 2 59 "keys while ringing"
 echo "2026-12-20 07:33:00" >"$clock"
 wait_until caption_is Zephorin Normal || xs_fail "the alarm did not ring again at 07:33"
 sleep 0.5
-xs_click "$main" $((208 + 60)) $((180 + 15))  # わかったよ
+xs_press "$main" ok
 xs_wait_exit "$pid"
 [ "$XS_EXIT_CODE" -eq 0 ] || xs_fail "exit code $XS_EXIT_CODE"
 echo "1 passed, 0 failed"

@@ -26,8 +26,7 @@ fi
 xdotool windowactivate --sync "$box" key Return
 main=$(xs_wait_window Zephorin) || xs_fail "no main window after the message"
 sleep 0.5
-# 終了する, at its place in the client area.
-xs_click "$main" 534 208
+xs_press "$main" quit
 xs_wait_exit "$pid"
 code=$XS_EXIT_CODE
 [ "$code" -eq 0 ] || xs_fail "quit button: exit code $code"

@@ -55,7 +55,7 @@ wait_centred "$main" "main window"
 echo "the about box opens centred, in the same place three times running"
 places=()
 for n in 1 2 3; do
-    xs_click "$main" $((316 + 18)) $((92 + 18))  # MarkImage
+    xs_press "$main" mark
     about=$(xs_wait_window "Zephorinについて") || xs_fail "no about box at opening $n"
     wait_centred "$about" "about box, opening $n"
     places+=("$(frame "$about")")
@@ -69,7 +69,7 @@ done
 [ "${places[0]}" = "${places[1]}" ] && [ "${places[1]}" = "${places[2]}" ] ||
     xs_fail "the about box moved between openings: ${places[*]}"
 
-xs_click "$main" $((496 + 38)) $((198 + 10))  # 終了する
+xs_press "$main" quit
 xs_wait_exit "$pid"
 [ "$XS_EXIT_CODE" -eq 0 ] || xs_fail "exit code $XS_EXIT_CODE"
 echo "1 passed, 0 failed"

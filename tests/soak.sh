@@ -49,9 +49,9 @@ rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 
 now() { echo "$EPOCHREALTIME"; }
 # The program's clock at real time $2 when it started at real time $1: it runs $rate times fast
-# from its start. The start is taken just before launch, so this runs ahead of the program by
+# from $fake_start. The start is taken just before launch, so this runs ahead of the program by
 # at most the start-up time of the clock library times the rate.
-fake_at() { awk -v s="$1" -v t="$2" -v r="$rate" 'BEGIN { printf "%.3f", s + (t - s) * r }'; }
+fake_at() { awk -v f="$fake_start" -v s="$1" -v t="$2" -v r="$rate" 'BEGIN { printf "%.3f", f + (t - s) * r }'; }
 sleep_until() {
     local left
     left=$(awk -v t="$1" -v n="$(now)" 'BEGIN { d = t - n; printf "%.6f", (d > 0 ? d : 0) }')
@@ -64,7 +64,11 @@ unset FAKETIME_DONT_FAKE_MONOTONIC
 # program's pid.
 libfaketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
 [ -n "$libfaketime" ] || xs_fail "libfaketime not installed"
-run_fast() { LD_PRELOAD="$libfaketime" FAKETIME="+0 x$rate" exec "$@"; }
+# The simulated days start on a date of our own, whatever the real date: by default a Monday in
+# January, far from any change to or from summer time; SOAK_START (local time) sets another.
+fake_start_text=${SOAK_START:-2027-01-04 00:00:00}
+fake_start=$(date -d "$fake_start_text" +%s)
+run_fast() { FAKETIME="@$fake_start_text x$rate" xs_exec_faked "$@"; }
 
 app=$(install_copy app "$binary")
 start=$(now)
@@ -108,20 +112,23 @@ if [ -n "$asan_binary" ]; then
     echo "LeakSanitizer: nothing reported at exit after $days day(s)"
 fi
 
-# An alarm on the next day, purpose 1 (番組): at least 20 simulated minutes ahead (the clicks take some), on a
-# five-minute mark.
+# An alarm on the next day, purpose 1 (番組): at least an hour ahead on the simulated clock (the
+# four clicks take 0.3 s each, five simulated minutes apiece), on a five-minute mark.
 fake_now=$(fake_at "$start" "$(now)")
-target=$(awk -v f="$fake_now" 'BEGIN { printf "%.0f", (int((f + 1200) / 300) + 1) * 300 }')
+target=$(awk -v f="$fake_now" 'BEGIN { printf "%.0f", (int((f + 3600) / 300) + 1) * 300 }')
+# Not in or near an hour that the local zone repeats or skips: the planned time must name one
+# moment. Any zone's change moves the offset; an hour on either side with the same offset is clear.
+offset() { date -d "@$1" +%z; }
+while [ "$(offset $((target - 3600)))" != "$(offset "$target")" ] ||
+    [ "$(offset $((target + 3600)))" != "$(offset "$target")" ]; do
+    target=$((target + 3600))
+done
 hour=$(date -d "@$target" +%-H)
 minute=$(date -d "@$target" +%-M)
 planned=$(printf '%02d:%02d' "$hour" "$minute")
 echo "arming for $planned on simulated $(date -d "@$target" '+%F')"
-click() { xdotool mousemove --window "$main" "$1" "$2" click 1; }
 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
-click $((12 + 8 + 23 * hour + 10)) $((6 + 44 + 11))           # hour button hour+1
-click $((12 + 8 + 23 * (minute / 5) + 10)) $((84 + 18 + 11))  # minute button minute/5+1
-click $((12 + 12 + 19)) $((138 + 20 + 19))                    # purpose 1
-click $((392 + 46)) $((144 + 37))                             # スタート
+xs_arm "$main" "$hour" "$minute" 1
 # The window may be made anew as its state changes: look at every window of the process.
 captions() {
     local id
@@ -132,7 +139,8 @@ captions() {
 caption=$(captions | grep -x "番組$planned" || captions | tr '\n' ' ')
 [ "$caption" = "番組$planned" ] || xs_fail "caption after スタート is '$caption', not 番組$planned"
 
-deadline=$(awk -v s="$start" -v t="$target" -v r="$rate" 'BEGIN { printf "%.6f", s + (t - s) / r + 1 }')
+# The real time at which the program's clock reaches the target, and a second more.
+deadline=$(awk -v s="$start" -v f="$fake_start" -v t="$target" -v r="$rate" 'BEGIN { printf "%.6f", s + (t - f) / r + 1 }')
 fired=""
 while awk -v d="$deadline" -v n="$(now)" 'BEGIN { exit !(n < d + 1) }'; do
     # One quick search a round (its regex ignores case), the exact name only for a hit.

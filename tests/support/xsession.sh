@@ -9,7 +9,23 @@ xs_cleanup() {
     local pid
     for pid in "${XS_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${XS_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+    for pid in "${XS_PIDS[@]}"; do xs_clear_clock_shm "$pid"; done
     rm -rf "$XS_TMP"
+}
+
+# The clock library makes a shared-memory segment and a semaphore named by the process id and
+# removes them only at a normal exit; a program ended by a signal leaves them behind, and a later
+# process given the same id dies on them ("sem_open: File exists"). Clears those of a pid that is
+# ours: one that has ended, or the subshell about to exec (xs_exec_faked).
+xs_clear_clock_shm() {
+    rm -f "/dev/shm/faketime_shm_$1" "/dev/shm/sem.faketime_sem_$1"
+}
+
+# Runs a command in place of this (sub)shell with the clock library preloaded; the caller sets
+# the FAKETIME variables. Nothing an earlier run left under this process id may stop it.
+xs_exec_faked() {
+    xs_clear_clock_shm "$BASHPID"
+    LD_PRELOAD="$libfaketime" exec "$@"
 }
 trap xs_cleanup EXIT
 
@@ -72,6 +88,41 @@ xs_wait_window() {
     done
     echo "no window named '$name' appeared" >&2
     return 1
+}
+
+# The centre of a control the scripts click, in client coordinates of the main window (the
+# layout's left and top, the group box's offset, half the size):
+#   hour H (0-23), minute M (0-55), purpose N (1-8), start, more, ok, mark, sound, save, quit.
+xs_at() {
+    case $1 in
+    hour) echo $((12 + 8 + 23 * $2 + 10)) $((6 + 44 + 11)) ;;
+    minute) echo $((12 + 8 + 23 * ($2 / 5) + 10)) $((84 + 18 + 11)) ;;
+    purpose) echo $((12 + 12 + 43 * ($2 - 1) + 19)) $((138 + 20 + 19)) ;;
+    start) echo $((392 + 46)) $((144 + 37)) ;;   # スタート
+    ok) echo $((208 + 60)) $((180 + 15)) ;;      # わかったよ
+    more) echo $((352 + 60)) $((180 + 15)) ;;    # もう少し待って
+    mark) echo $((316 + 18)) $((92 + 18)) ;;     # the portrait: the about box
+    sound) echo $((496 + 38)) $((171 + 10)) ;;   # 音の選択
+    quit) echo $((496 + 38)) $((198 + 10)) ;;    # 終了する
+    save) echo $((492 + 42)) $((296 + 8)) ;;     # 設定を保存
+    *) xs_fail "no control '$1' in the table" ;;
+    esac
+}
+
+# Clicks a control of the main window by its name in the table above: xs_press WINDOW NAME [N].
+xs_press() {
+    local id=$1
+    shift
+    # shellcheck disable=SC2046
+    xs_click "$id" $(xs_at "$@")
+}
+
+# Plans HOUR:MINUTE with purpose N and presses スタート: xs_arm WINDOW HOUR MINUTE N.
+xs_arm() {
+    xs_press "$1" hour $((10#$2))
+    xs_press "$1" minute $((10#$3))
+    xs_press "$1" purpose "$4"
+    xs_press "$1" start
 }
 
 # Clicks at client coordinates of a window.
