@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev
     libsdl2-mixer-dev timgm6mb-soundfont
     fonts-ipafont-gothic fonts-liberation2
-    xvfb openbox xdotool faketime x11-utils x11-apps imagemagick sox
+    xvfb openbox xdotool faketime x11-utils x11-apps imagemagick sox strace
     hyperfine time clang-14 clang-format-14 libclang-rt-14-dev valgrind
 )
 

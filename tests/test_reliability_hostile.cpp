@@ -385,6 +385,11 @@ void TestReliabilityHostile::ownersAndFolders_data() {
     QTest::addColumn<bool>("inPlace");  // the file keeps its inode
     QTest::newRow("another user's file, saved by root")
         << "another user's" << false << true << false;
+    // Owner and group each kept on their own: only the one differs from the new file's.
+    QTest::newRow("root's file of another group, saved by root")
+        << "another group's" << false << true << false;
+    QTest::newRow("another user's file of root's group, saved by root")
+        << "another user's, root's group" << false << true << false;
     QTest::newRow("root's file in a shared folder, saved by a user")
         << "shared folder" << true << false << true;
     QTest::newRow("read-only folder, writable file") << "read-only folder" << true << true << true;
@@ -408,10 +413,12 @@ void TestReliabilityHostile::ownersAndFolders() {
     const QString ini = exe + "/Zephorin.Ini";
     testing::WriteFile(ini, HandWritten());
     // The user whose file or folder it is not.
-    if (place == "another user's") {
+    if (place.startsWith("another")) {
         if (!IsRoot())
             QSKIP("only root can give a file to another user");
-        QVERIFY(Chown(ini, kNobody, kOtherGroup));
+        const uid_t owner = place == "another group's" ? 0 : kNobody;
+        const gid_t group = place == "another user's, root's group" ? 0 : kOtherGroup;
+        QVERIFY(Chown(ini, owner, group));
         QVERIFY(Chmod(ini, 0640));
     } else if (place == "shared folder") {
         if (!IsRoot())
