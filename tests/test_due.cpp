@@ -258,6 +258,13 @@ class DueTest : public QObject {
             {"on time, +3, at once", "07:30", 3, onTime, At("07:30:20"), "07:33", At("07:33")},
             {"on time, +3, 2.5 min on", "07:30", 3, onTime, At("07:32:30"), "07:33", At("07:33")},
             {"on time, +3, 10 min on", "07:30", 3, onTime, At("07:40"), "07:43", At("07:43")},
+            // Its minute passed unattended: past by the reading, not by the minute it lies in.
+            {"on time, +3, a second before its minute", "07:30", 3, onTime, At("07:32:59"), "07:33",
+             At("07:33")},
+            {"on time, +3, as its minute starts", "07:30", 3, onTime, At("07:33"), "07:33",
+             At("07:33:02")},
+            {"on time, +3, 3 min 20 s on", "07:30", 3, onTime, At("07:33:20"), "07:36",
+             At("07:36")},
             {"on time, 0, at once", "07:30", 0, onTime, At("07:30:20"), "07:30", At("07:30:22")},
             {"on time, 0, 10 min on", "07:30", 0, onTime, At("07:40"), "07:40", At("07:40:02")},
             {"on time, -5, at once", "07:30", -5, onTime, At("07:30:20"), "07:25", At("07:30:22")},

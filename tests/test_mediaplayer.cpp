@@ -1,7 +1,11 @@
 // The media player over the real mixer, heard through SDL's disk driver.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtEndian>
+#include <ctime>
 #include <memory>
 
 #include "SoundFixtures.h"
@@ -305,6 +309,11 @@ class MediaPlayerTest : public QObject {
         QTest::newRow("midi") << Melody() << none << true << true;
         QTest::newRow("wave") << MarkedWave() << none << true << true;
         QTest::newRow("midi, then garbage") << Melody() << garbage << false << false;
+        // Rewritten in place, same size, same inode: only its times tell.
+        const QByteArray wave = MarkedWave();
+        QByteArray sameSize = wave;
+        sameSize.replace(0, 4, "JUNK");  // no longer a RIFF file
+        QTest::newRow("wave, then garbage of its size") << wave << sameSize << false << false;
         QTest::newRow("midi, then a wave") << Melody() << MarkedWave() << false << true;
         QTest::newRow("garbage, then midi") << garbage << Melody() << false << true;
         QTest::newRow("garbage") << garbage << none << false << false;
@@ -322,8 +331,13 @@ class MediaPlayerTest : public QObject {
         Rig rig;
         rig.player->Prefetch(path);
         rig.player->Prefetch(path);  // again, as every tick of the minute before does
-        if (!after.isNull())
-            testing::WriteFile(path, after);
+        if (!after.isNull()) {
+            testing::WriteFile(path, after);  // in place: the inode stays
+            // Later than the prefetch by a second, as a user's edit is: a rewrite within the
+            // file system's clock tick would show no change to anyone.
+            const timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 1, 0}};
+            QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), later, 0) == 0);
+        }
         QCOMPARE(rig.player->Prefetched(path), held);
         rig.player->FileName = path;
         if (!opens) {
