@@ -1,13 +1,32 @@
 #!/usr/bin/env bash
-# The real binary under a window manager: the main window and the about box open with their
-# frames centred on the screen, the about box in the same place every time it opens, and the
-# first-run message carries the program's icon.
+# The real binary under a window manager, on a screen with a panel along its top: the main
+# window and the about box open with their frames centred on the screen's work area (the screen
+# less the panel), where they stay from their first showing on; the about box comes in the same
+# place every time it opens, and the first-run message carries the program's icon.
 source "$(dirname "$0")/support/xsession.sh"
 binary=$(readlink -f "$1")
 xs_start
 
+# A panel: a window that reserves the top 60 pixels of the screen, as a desktop's bar does.
+xlogo -geometry 1024x48+0+0 -name zephorin-test-panel >/dev/null 2>&1 &
+XS_PIDS+=($!)
+panel=$(xs_wait_window zephorin-test-panel) || xs_fail "no panel window"
+xprop -id "$panel" -f _NET_WM_STRUT_PARTIAL 32c \
+    -set _NET_WM_STRUT_PARTIAL "0, 0, 60, 0, 0, 0, 0, 0, 0, 1023, 0, 0"
+work_area() { xprop -root _NET_WORKAREA | sed -n 's/.*= //p' | cut -d, -f1-4 | tr -d ','; }
+for i in $(seq 30); do
+    [ "$(work_area)" = "0 60 1024 708" ] && break
+    sleep 0.1
+done
+read -r area_x area_y area_w area_h < <(work_area)
+[ "$area_y" = 60 ] || xs_fail "the window manager did not take the panel: work area $(work_area)"
+
+# Every configuration of the window manager's frames, from before the program starts.
+xev -root -event substructure >"$XS_TMP/xev.log" 2>&1 &
+XS_PIDS+=($!)
+sleep 0.3
+
 xs_install_app "$binary"
-read -r screen_w screen_h < <(xwininfo -root | awk '/Width:|Height:/ {printf "%s ", $2} END {print ""}')
 
 # The frame of a client window as "x y width height", from its place and the frame's widths the
 # window manager wrote.
@@ -19,12 +38,12 @@ frame() {
     [ -n "$b" ] || return 1
     echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
-# Succeeds when the frame's centre lies within a pixel of the screen's, both ways.
+# Succeeds when the frame's centre lies within a pixel of the work area's, both ways.
 centred() {
     local f x y w h dx dy
     f=$(frame "$1") || return 1
     read -r x y w h <<<"$f"
-    dx=$((2 * x + w - screen_w)) dy=$((2 * y + h - screen_h))  # twice the offsets
+    dx=$((2 * (x - area_x) + w - area_w)) dy=$((2 * (y - area_y) + h - area_h))  # twice the offsets
     ((dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2))
 }
 wait_centred() {
@@ -33,7 +52,7 @@ wait_centred() {
         centred "$1" && return 0
         sleep 0.1
     done
-    xs_fail "$2: frame $(frame "$1" || echo unknown) is not centred on the ${screen_w}x${screen_h} screen"
+    xs_fail "$2: frame $(frame "$1" || echo unknown) is not centred on the work area $area_x $area_y $area_w $area_h"
 }
 icon() { xprop -id "$1" _NET_WM_ICON | md5sum; }
 
@@ -68,6 +87,25 @@ for n in 1 2 3; do
 done
 [ "${places[0]}" = "${places[1]}" ] && [ "${places[1]}" = "${places[2]}" ] ||
     xs_fail "the about box moved between openings: ${places[*]}"
+
+echo "no frame moved after it was first mapped"
+# A frame placed by a guess at the frame's widths is moved once the window manager has told
+# them: after its MapNotify, the frame's ConfigureNotify events must keep its place.
+moves=$(grep -E '^(ConfigureNotify|MapNotify|UnmapNotify) event' -A1 "$XS_TMP/xev.log" | awk '
+    /^ConfigureNotify/ { kind = "c"; next }
+    /^MapNotify/ { kind = "m"; next }
+    /^UnmapNotify/ { kind = "u"; next }
+    kind != "" {
+        match($0, /window 0x[0-9a-f]+/); w = substr($0, RSTART + 7, RLENGTH - 7)
+        if (kind == "c") {
+            match($0, /\(-?[0-9]+,-?[0-9]+\)/); p = substr($0, RSTART, RLENGTH)
+            if (w in mapped && p != at[w]) print w " moved from " at[w] " to " p
+            at[w] = p
+        } else if (kind == "m") mapped[w] = 1
+        else delete mapped[w]
+        kind = ""
+    }')
+[ -z "$moves" ] || xs_fail "a window moved after its first showing: $moves"
 
 xs_press "$main" quit
 xs_wait_exit "$pid"
