@@ -4,7 +4,6 @@
 #include <QRadioButton>
 #include <utility>
 
-#include "Info.h"
 #include "settings.h"
 
 using namespace vcl;
@@ -17,8 +16,15 @@ QString PlanHourAmPm = Unset;
 QString PlanMinute = Unset;
 QString PlanDoing = Unset;
 bool Armed = false;
-QDateTime PlanDue;
-QDateTime RangMinute;
+alarmtime::Due PlanDue;
+alarmtime::Reading RangAt;
+
+void ResetPlan() {
+    PlanHour = PlanHourAmPm = PlanMinute = PlanDoing = Unset;
+    Armed = false;
+    PlanDue = {};
+    RangAt = {};
+}
 
 std::int16_t BeepCounter = 0;
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "AlarmTime.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
@@ -140,8 +141,8 @@ class TMainForm : public vcl::TForm {
     // Puts the clock timer's first tick on the first even second of the wall clock at least
     // one tick from now; each tick then keeps the next one on an even second.
     void StartClockTicks();
-    // The alarm comes forward and rings; `wall` is the reading of the tick that fired it.
-    void Fire(const QDateTime& wall);
+    // The alarm comes forward and rings; `now` is the reading of the tick that fired it.
+    void Fire(const alarmtime::Reading& now);
 };
 
 extern TMainForm* MainForm;
@@ -153,20 +154,12 @@ extern QString PlanHourAmPm;  // "AM 00".."PM 11"
 extern QString PlanMinute;    // "00".."55"
 extern QString PlanDoing;     // "1".."8"
 extern bool Armed;
-// When the armed plan rings: a reading of the local wall clock (date and time of day, held
-// without a zone, so the plan rings at its time of day in whichever zone is in force then).
-// Fixed by Start, moved by the snooze.
-extern QDateTime PlanDue;
-// The start of the minute in which the alarm last rang; the snooze counts from it.
-extern QDateTime RangMinute;
-
-// The local wall-clock reading of a moment, without its zone.
-QDateTime WallClock(const QDateTime& moment);
-// The start of the minute of a wall-clock reading.
-QDateTime MinuteStart(const QDateTime& wall);
-// The first wall-clock reading, at or after the start of the minute of `now`, whose time of
-// day is hour:minute:00: a plan armed at `now` is due then.
-QDateTime DueFrom(const QDateTime& now, int hour, int minute);
+// When the armed plan rings. Fixed by Start, moved by the snooze.
+extern alarmtime::Due PlanDue;
+// The reading of the tick at which the alarm last rang; the snooze counts from it.
+extern alarmtime::Reading RangAt;
+// Puts the plan, its due moment and the last ringing back to their values at start.
+void ResetPlan();
 
 // Hour, minute and purpose all set.
 bool PlanComplete();

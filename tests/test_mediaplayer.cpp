@@ -51,11 +51,7 @@ class MediaPlayerTest : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        QVERIFY(dir_.isValid());
-        UseDiskAudio(dir_.filePath("out.raw"));
-        audio_ = std::make_unique<DiskAudio>(dir_.filePath("out.raw"));
-    }
+    void initTestCase() { audio_ = DiskAudio::Capture(dir_); }
 
     // The device opens at the first sound, not before, and plays from then on.
     void deviceOpensAtFirstSound() {

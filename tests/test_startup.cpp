@@ -80,7 +80,7 @@ class StartupTest : public QObject {
     // The application owns the windows: they go newest first, each reference is cleared, and the
     // next start begins with a main form of its own.
     void formsAreFreedNewestFirst() {
-        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\n");
+        testing::WriteSettingsBeside(dir_->path(), "[ZEPHORIN]\r\n");
         Program program(dir_->path());
         QCOMPARE(Application->MainForm(), static_cast<vcl::TForm*>(MainForm));
         const QPointer<QWidget> main = MainForm;
@@ -167,8 +167,7 @@ class StartupTest : public QObject {
         QFETCH(QString, beepPanel);
         QFETCH(QString, wavePanel);
         QFETCH(QString, midiPanel);
-        const QString ini = dir_->path() + "/Zephorin.Ini";
-        testing::WriteFile(ini, file);
+        const QString ini = testing::WriteSettingsBeside(dir_->path(), file);
         Program program(dir_->path());
         TMainForm* f = program.form();
         QCOMPARE(program.modals().asked.size(), 0);
@@ -185,7 +184,7 @@ class StartupTest : public QObject {
 
     // TWAIT is shown nowhere but held.
     void snoozeLengthLoaded() {
-        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\nTWAIT=10\r\n");
+        testing::WriteSettingsBeside(dir_->path(), "[ZEPHORIN]\r\nTWAIT=10\r\n");
         Program program(dir_->path());
         QCOMPARE(WaitMinutes, std::int16_t(10));
     }
@@ -193,7 +192,7 @@ class StartupTest : public QObject {
     // The file beside the executable counts, never one in the current directory.
     void currentDirectoryPlaysNoPart() {
         QTemporaryDir cwd;
-        testing::WriteFile(cwd.path() + "/Zephorin.Ini", "[ZEPHORIN]\r\nALARM=3\r\n");
+        testing::WriteSettingsBeside(cwd.path(), "[ZEPHORIN]\r\nALARM=3\r\n");
         const CurrentDirectory restore;
         QVERIFY(QDir::setCurrent(cwd.path()));
         {
@@ -205,7 +204,7 @@ class StartupTest : public QObject {
 
     // An error escaping a handler is shown in the error box and the program goes on.
     void handlerErrorIsShownAndTheProgramGoesOn() {
-        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\n");
+        testing::WriteSettingsBeside(dir_->path(), "[ZEPHORIN]\r\n");
         Program program(dir_->path());
         program.show();
         TMainForm* f = program.form();
@@ -247,7 +246,7 @@ class StartupTest : public QObject {
         QFETCH(int, thrown);
         QFETCH(QString, shown);
         QFETCH(QString, logged);
-        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\n");
+        testing::WriteSettingsBeside(dir_->path(), "[ZEPHORIN]\r\n");
         Program program(dir_->path());
         program.show();
         TMainForm* f = program.form();
@@ -281,7 +280,7 @@ class StartupTest : public QObject {
 
     // When even the error box fails, both failures are logged and the program goes on.
     void failingErrorBoxIsLogged() {
-        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\n");
+        testing::WriteSettingsBeside(dir_->path(), "[ZEPHORIN]\r\n");
         Program program(dir_->path());
         program.show();
         TMainForm* f = program.form();
@@ -312,7 +311,7 @@ class StartupTest : public QObject {
 
     // A look-up of a control that does not exist is an error in the error box, not a crash.
     void missingComponentIsAnError() {
-        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\n");
+        testing::WriteSettingsBeside(dir_->path(), "[ZEPHORIN]\r\n");
         Program program(dir_->path());
         program.show();
         TMainForm* f = program.form();
