@@ -37,53 +37,53 @@ class TMainForm : public vcl::TForm {
     TMainForm();
 
     // Frame, labels, images and speed buttons of the plan and settings areas.
-    vcl::TBevel* Bevel1;
-    vcl::TLabel* Label27;
-    vcl::TLabel* Label28;
-    vcl::TLabel* Label41;
-    vcl::TSpeedButton* RegSpeedButton;
-    vcl::TImage* MarkImage;
-    vcl::TSpeedButton* ClearSpeedButton;
-    vcl::TSpeedButton* SetUpSpeedButton;
-    vcl::TSpeedButton* CloseSpeedButton;
-    vcl::TSpeedButton* WaveSpeedButton;
-    vcl::TSpeedButton* MidiSpeedButton;
-    vcl::TSpeedButton* ClrWaveSpeedButton;
-    vcl::TSpeedButton* ClrMidiSpeedButton;
-    vcl::TSpeedButton* CansSpeedButton;
-    vcl::TSpeedButton* StartSpeedButton;
-    vcl::TScrollBar* BeepScrollBar;
-    vcl::TPanel* BeepPanel;
-    vcl::TGroupBox* GroupBox1;  // kHourButtons, kHourLabels, Label25, Label26
-    vcl::TGroupBox* GroupBox2;  // kMinuteButtons
-    vcl::TGroupBox* GroupBox3;  // kPurposeButtons, kPurposeLabels
-    vcl::TPanel* NowTimePanel1;
-    vcl::TPanel* PlanTimePanel1;
-    vcl::TPanel* NowTimePanel2;
-    vcl::TPanel* PlanTimePanel2;
-    vcl::TMediaPlayer* MediaPlayer1;
-    vcl::TPanel* WavePanel;
-    vcl::TPanel* MidiPanel;
-    vcl::TRadioGroup* SoundRadioGroup;
+    vcl::TBevel* Bevel1 = nullptr;
+    vcl::TLabel* Label27 = nullptr;
+    vcl::TLabel* Label28 = nullptr;
+    vcl::TLabel* Label41 = nullptr;
+    vcl::TSpeedButton* RegSpeedButton = nullptr;
+    vcl::TImage* MarkImage = nullptr;
+    vcl::TSpeedButton* ClearSpeedButton = nullptr;
+    vcl::TSpeedButton* SetUpSpeedButton = nullptr;
+    vcl::TSpeedButton* CloseSpeedButton = nullptr;
+    vcl::TSpeedButton* WaveSpeedButton = nullptr;
+    vcl::TSpeedButton* MidiSpeedButton = nullptr;
+    vcl::TSpeedButton* ClrWaveSpeedButton = nullptr;
+    vcl::TSpeedButton* ClrMidiSpeedButton = nullptr;
+    vcl::TSpeedButton* CansSpeedButton = nullptr;
+    vcl::TSpeedButton* StartSpeedButton = nullptr;
+    vcl::TScrollBar* BeepScrollBar = nullptr;
+    vcl::TPanel* BeepPanel = nullptr;
+    vcl::TGroupBox* GroupBox1 = nullptr;  // kHourButtons, kHourLabels, Label25, Label26
+    vcl::TGroupBox* GroupBox2 = nullptr;  // kMinuteButtons
+    vcl::TGroupBox* GroupBox3 = nullptr;  // kPurposeButtons, kPurposeLabels
+    vcl::TPanel* NowTimePanel1 = nullptr;
+    vcl::TPanel* PlanTimePanel1 = nullptr;
+    vcl::TPanel* NowTimePanel2 = nullptr;
+    vcl::TPanel* PlanTimePanel2 = nullptr;
+    vcl::TMediaPlayer* MediaPlayer1 = nullptr;
+    vcl::TPanel* WavePanel = nullptr;
+    vcl::TPanel* MidiPanel = nullptr;
+    vcl::TRadioGroup* SoundRadioGroup = nullptr;
     // Title panel over the settings area.
-    vcl::TPanel* InitPanel;
-    vcl::TLabel* Label29;
-    vcl::TLabel* Label38;
-    vcl::TLabel* Label42;
+    vcl::TPanel* InitPanel = nullptr;
+    vcl::TLabel* Label29 = nullptr;
+    vcl::TLabel* Label38 = nullptr;
+    vcl::TLabel* Label42 = nullptr;
     // Alarm panel over the plan area.
-    vcl::TPanel* AlarmPanel;
-    vcl::TLabel* AlarmLabel;  // kPurposePictures are its hidden stores
-    vcl::TPanel* Panel1;
-    vcl::TImage* FaceImage;
-    vcl::TPanel* TimePanel;
-    vcl::TPanel* Panel2;
-    vcl::TImage* DoImage;
-    vcl::TButton* OkButton;
-    vcl::TButton* MoreButton;
+    vcl::TPanel* AlarmPanel = nullptr;
+    vcl::TLabel* AlarmLabel = nullptr;  // kPurposePictures are its hidden stores
+    vcl::TPanel* Panel1 = nullptr;
+    vcl::TImage* FaceImage = nullptr;
+    vcl::TPanel* TimePanel = nullptr;
+    vcl::TPanel* Panel2 = nullptr;
+    vcl::TImage* DoImage = nullptr;
+    vcl::TButton* OkButton = nullptr;
+    vcl::TButton* MoreButton = nullptr;
     // Components without a window.
-    vcl::TTimer* AlarmTimer;
-    vcl::TOpenDialog* OpenDialog1;
-    vcl::TTimer* BeepTimer;
+    vcl::TTimer* AlarmTimer = nullptr;
+    vcl::TOpenDialog* OpenDialog1 = nullptr;
+    vcl::TTimer* BeepTimer = nullptr;
 
     // Start-up and shutdown.
     void FormCreate();
@@ -121,8 +121,8 @@ class TMainForm : public vcl::TForm {
     void MarkImageClick();
 
   private:
+    // Builds every control from the layout table and fills its member.
     void BuildLayout();
-    void BindControls();
     void WireEvents();
 
     vcl::TSpeedButton* RowButton(const NumberedRow& row, int n) const;

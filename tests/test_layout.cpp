@@ -3,6 +3,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "LayoutTable.h"
 #include "Main.h"
 #include "TestSupport.h"
 #include "platform/Graphics.h"
@@ -33,6 +34,26 @@ class LayoutTest : public QObject {
   private slots:
     void init() { window_ = std::make_unique<testing::UnshownWindow>(); }
     void cleanup() { window_.reset(); }
+
+    // A row fills the member it binds with the control it builds; bound to a member of another
+    // kind, it fails as the window is built instead of leaving a wrong pointer.
+    void rowBindsItsMember() {
+        vcl::TForm form("Form");
+        vcl::TLabel* label = nullptr;
+        vcl::TPanel* panel = nullptr;
+        layout::Build(&form, {{.kind = layout::Kind::Label,
+                               .name = "Label",
+                               .bind = layout::Into(label),
+                               .bounds = {0, 0, 10, 10}}});
+        QVERIFY(label);
+        QCOMPARE(label, form.Find<vcl::TLabel>("Label"));
+        QVERIFY_THROWS_EXCEPTION(vcl::Exception,
+                                 layout::Build(&form, layout::Row{.kind = layout::Kind::Label,
+                                                                  .name = "Other",
+                                                                  .bind = layout::Into(panel),
+                                                                  .bounds = {0, 0, 10, 10}}));
+        QVERIFY(!panel);
+    }
 
     void window() {
         TMainForm* f = window_->form();
