@@ -4,6 +4,7 @@
 #include <QRadioButton>
 #include <utility>
 
+#include "platform/Log.h"
 #include "settings.h"
 
 using namespace vcl;
@@ -81,6 +82,12 @@ void TMainForm::FormCreate() {
         BeepScrollBar->SetPosition(BeepCount);
         BeepPanel->SetCaption(QString::number(BeepCount));
     } else {
+        const QString why = NoSettingsFileReason();
+        if (why.isEmpty())
+            qCInfo(LogSettings).noquote() << "first run: no settings file at" << IniFileName;
+        else
+            qCWarning(LogSettings).noquote()
+                << "first run: the settings file" << IniFileName << "is not read:" << why;
         ShowMessage(
             "最初にアラーム用サウンドの選択をしてください．"
             "ＭＩＤＩやＷＡＶＥを使用する場合はＭＩＤＩ／ＷＡＶＥファイルのパスも設定します．");

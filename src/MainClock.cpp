@@ -18,8 +18,10 @@ void LoadPortrait(TImage* face) {
     if (name.isEmpty())
         return;
     const QString path = ExtractFilePath(Application->ExeName()) + name;
-    if (!FileExists(path))
+    if (!FileExists(path)) {
+        qCWarning(LogPictures).noquote() << "portrait kept: no file at" << path;
         return;
+    }
     try {
         face->LoadFromFile(path);
     } catch (const EInvalidGraphic& e) {

@@ -397,8 +397,16 @@ class ClockTest : public QObject {
         }
         const QImage before = w.form()->FaceImage->Picture().toImage();
         w.arm("07:30", 2);
+        const testing::LogCapture log;
         w.tick(QTime(7, 30));
         const QImage after = w.form()->FaceImage->Picture().toImage();
+        // A portrait that was named and not shown is on the log, missing or broken alike.
+        const bool named = !params.isEmpty() && !argument.isEmpty();
+        const QStringList kept =
+            log.messages(QtWarningMsg, "zephorin.pictures").filter("portrait kept");
+        QCOMPARE(kept.size(), named && !loaded ? 1 : 0);
+        if (!kept.isEmpty())
+            QVERIFY(kept[0].contains(argument));
         if (loaded) {
             QCOMPARE(after.size(), face.size());
             QCOMPARE(after.pixelColor(15, 20), QColor(10, 200, 30));

@@ -42,6 +42,18 @@ class LookTest : public QObject {
     void init() { window_ = std::make_unique<testing::UnshownWindow>(); }
     void cleanup() { window_.reset(); }
 
+    // A picture that does not decode is an empty one, and the log says which and why.
+    void undecodablePictureSaysSo() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("broken.bmp");
+        testing::WriteFile(path, QByteArray("BM") + QByteArray(60, '\x7f'));
+        const testing::LogCapture log;
+        QVERIFY(vcl::ReadImage(path, "BMP").isNull());
+        const QStringList lines = log.messages(QtWarningMsg, "zephorin.pictures");
+        QVERIFY2(lines.size() == 1 && lines[0].startsWith("cannot decode " + path + " - "),
+                 qPrintable(lines.join('\n')));
+    }
+
     // Up to 12 pixels a caption is drawn in two colours only, its own and its background's;
     // above, its edges are smoothed with the colours between.
     void captionsCrispOrSmooth_data() {

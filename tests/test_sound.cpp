@@ -147,6 +147,25 @@ class SoundTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!audio_->Silent(mark), 3000);
     }
 
+    // A chosen file that is not there leaves the alarm silent and says so on the log.
+    void missingFileSaysSo_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("wave") << 2;
+        QTest::newRow("midi") << 3;
+    }
+    void missingFileSaysSo() {
+        QFETCH(int, kind);
+        const testing::UnshownWindow w;
+        SoundKind = std::int16_t(kind);
+        WavePath = MidiPath = File("gone.wav");
+        const testing::LogCapture log;
+        w.form()->StartAlarmSound();
+        QVERIFY(!w.form()->MediaPlayer1->IsOpen());
+        const QStringList lines = log.messages(QtWarningMsg, "zephorin.sound");
+        QVERIFY2(lines.size() == 1 && lines[0] == "alarm sound not started: no file at " + WavePath,
+                 qPrintable(lines.join('\n')));
+    }
+
     // Played once and released; the next ringing opens it again and plays it from its start.
     void eachRingingFromStart_data() {
         QTest::addColumn<int>("kind");
