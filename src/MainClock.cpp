@@ -40,7 +40,7 @@ void TMainForm::Fire(const alarmtime::Reading& now) {
     Armed = false;
     RangAt = now;
     AlarmTimer->SetEnabled(false);
-    SetFocus();
+    RaiseAndFocus();
     SetCaption("Zephorin");
     TimePanel->SetCaption("予定 " + PlanTimePanel1->Caption());
     AlarmPanel->setVisible(true);
