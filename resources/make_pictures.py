@@ -666,7 +666,6 @@ def rgba(cv, transparent=None):
 
 def main():
     clock, bg = draw_clock()
-    write_bmp4('icon.bmp', clock)
     rows = [[(0, 0, 0, 0) if p[3] == 0 else p for p in r] for r in rgba(clock, bg)]
     write_png_rgba('icon.png', rows)
     big = [[p for p in r for _ in range(4)] for r in rows for _ in range(4)]

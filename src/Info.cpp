@@ -18,31 +18,31 @@ FontSpec SansSerif() {
     return {"MS Sans Serif", 13, fsRegular, clBlack};
 }
 
-std::vector<Row> InfoLayout() {
+std::vector<Row> InfoLayout(TInfoDlg* form) {
     return {
         {.kind = Kind::Label,
-         .name = "Label10",
+         LAYOUT_MEMBER(form, Label10),
          .bounds = {48, 10, 169, 21},
          .caption = "Zephorin",
          .font = {"Arial", 21, fsBold | fsItalic, clRed},
          .align = kCenter,
          .hint = "「ゼフォリン」と呼んでください"},
         {.kind = Kind::Label,
-         .name = "Label4",
+         LAYOUT_MEMBER(form, Label4),
          .bounds = {148, 34, 225, 17},
          .caption = "Made by the Zephorin authors",
          .font = SansSerif(),
          .align = kRight,
          .hint = "Every picture and sound of Zephorin is made by the Zephorin authors"},
         {.kind = Kind::Label,
-         .name = "Label5",
+         LAYOUT_MEMBER(form, Label5),
          .bounds = {44, 54, 329, 17},
          .caption = "Thanks to everyone who tried the early versions",
          .font = SansSerif(),
          .align = kRight,
          .hint = "Reports and ideas are always welcome to the Zephorin authors"},
         {.kind = Kind::Label,
-         .name = "Label6",
+         LAYOUT_MEMBER(form, Label6),
          .bounds = {20, 70, 353, 17},
          .caption = "Zephorin " ZEPHORIN_VERSION " - an alarm clock for your desktop",
          .font = SansSerif(),
@@ -51,33 +51,33 @@ std::vector<Row> InfoLayout() {
                  ": pick the hour, the minute and what it is for, and it rings on time"
                  " (release " ZEPHORIN_VERSION ")"},
         {.kind = Kind::Label,
-         .name = "Label7",
+         LAYOUT_MEMBER(form, Label7),
          .bounds = {4, 86, 369, 17},
          .caption = "Copyright (C) the Zephorin authors",
          .font = SansSerif(),
          .align = kRight,
          .hint = "Zephorin may be used and passed on freely"},
         {.kind = Kind::Image,
-         .name = "Image1",
+         LAYOUT_MEMBER(form, Image1),
          .bounds = {16, 4, 33, 35},
          .picture = ":/pictures/icon.png"},
         {.kind = Kind::Label,
-         .name = "Label2",
+         LAYOUT_MEMBER(form, Label2),
          .bounds = {224, 16, 125, 18},
          .caption = " by its authors",
          .font = {"Arial", 13, fsBold | fsItalic, clNavy}},
         {.kind = Kind::GroupBox,
-         .name = "GroupBox1",
+         LAYOUT_MEMBER(form, GroupBox1),
          .bounds = {8, 106, 369, 55},
          .caption = " MESSAGE ",
          .font = SansSerif()},
         {.kind = Kind::Label,
-         .name = "MessageLabel",
+         LAYOUT_MEMBER(form, MessageLabel),
          .parent = "GroupBox1",
          .bounds = {18, 18, 345, 29},
          .font = {"ＭＳ ゴシック", 13, fsRegular, clBlack}},
         {.kind = Kind::Button,
-         .name = "OkButton",
+         LAYOUT_MEMBER(form, OkButton),
          .bounds = {140, 170, 105, 21},
          .caption = "OK",
          .font = {"Arial", 13, fsRegular, clBlack}},
@@ -95,18 +95,7 @@ TInfoDlg::TInfoDlg() : TForm("InfoDlg") {
     SetColor(clWindow);
     setFont(MakeFont("System", 13));
     setWindowIcon(QIcon(layout::LoadPicture(":/pictures/icon.png")));
-    layout::Build(this, InfoLayout());
-
-    Label10 = Find<TLabel>("Label10");
-    Label4 = Find<TLabel>("Label4");
-    Label5 = Find<TLabel>("Label5");
-    Label6 = Find<TLabel>("Label6");
-    Label7 = Find<TLabel>("Label7");
-    Image1 = Find<TImage>("Image1");
-    Label2 = Find<TLabel>("Label2");
-    GroupBox1 = Find<TGroupBox>("GroupBox1");
-    MessageLabel = Find<TLabel>("MessageLabel");
-    OkButton = Find<TButton>("OkButton");
+    layout::Build(this, InfoLayout(this));
 
     // Not a tab stop, but the box's only control that takes the focus: Enter and Space press it.
     OkButton->setFocusPolicy(Qt::ClickFocus);

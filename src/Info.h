@@ -9,16 +9,16 @@ class TInfoDlg : public vcl::TForm {
   public:
     TInfoDlg();
 
-    vcl::TLabel* Label10;
-    vcl::TLabel* Label4;
-    vcl::TLabel* Label5;
-    vcl::TLabel* Label6;
-    vcl::TLabel* Label7;
-    vcl::TImage* Image1;
-    vcl::TLabel* Label2;
-    vcl::TGroupBox* GroupBox1;
-    vcl::TLabel* MessageLabel;
-    vcl::TButton* OkButton;
+    vcl::TLabel* Label10 = nullptr;
+    vcl::TLabel* Label4 = nullptr;
+    vcl::TLabel* Label5 = nullptr;
+    vcl::TLabel* Label6 = nullptr;
+    vcl::TLabel* Label7 = nullptr;
+    vcl::TImage* Image1 = nullptr;
+    vcl::TLabel* Label2 = nullptr;
+    vcl::TGroupBox* GroupBox1 = nullptr;
+    vcl::TLabel* MessageLabel = nullptr;
+    vcl::TButton* OkButton = nullptr;
 
     void FormCreate();
     void OkButtonClick();

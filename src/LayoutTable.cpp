@@ -84,9 +84,14 @@ QWidget* Build(TForm* form, const Row& row) {
             w = group;
             break;
         }
-        case Kind::ScrollBar:
-            w = new TScrollBar(parent, n, row.bounds);
+        case Kind::ScrollBar: {
+            auto* bar = new TScrollBar(parent, n, row.bounds);
+            if (row.range)
+                bar->SetParams(row.range->min, row.range->max, row.range->smallChange,
+                               row.range->largeChange);
+            w = bar;
             break;
+        }
         case Kind::Player:
             w = new TMediaPlayer(parent, n, row.bounds);
             break;
@@ -98,6 +103,8 @@ QWidget* Build(TForm* form, const Row& row) {
     w->setEnabled(row.enabled);
     if (!row.visible)
         w->setVisible(false);
+    if (row.bind)
+        row.bind(w);
     return w;
 }
 

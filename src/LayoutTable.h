@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/Controls.h"
@@ -35,10 +37,37 @@ struct FontSpec {
     QColor color = vcl::clBlack;
 };
 
+// Fills the window's member for the control a row builds.
+using Binding = std::function<void(QWidget*)>;
+
+// The binding of a member of type T*; a row that builds another kind of control is an error.
+template <class T>
+Binding Into(T*& member) {
+    return [&member](QWidget* built) {
+        member = qobject_cast<T*>(built);
+        if (!member)
+            throw vcl::Exception(
+                QString("control '%1' is not of its member's kind").arg(built->objectName()));
+    };
+}
+
+// A row's name and the binding of the member of `form` of the same name, both from the member:
+// the control is named once, and a name with no member fails the build.
+#define LAYOUT_MEMBER(form, member) .name = #member, .bind = ::layout::Into((form)->member)
+
+// A scroll bar's range and steps.
+struct Range {
+    int min;
+    int max;
+    int smallChange;
+    int largeChange;
+};
+
 struct Row {
     Kind kind;
     QString name;
-    QString parent;  // empty: the window itself
+    Binding bind = {};  // empty: reached by its name only, as the numbered rows are
+    QString parent;     // empty: the window itself
     QRect bounds;
     QString caption = {};
     FontSpec font = {};
@@ -54,15 +83,17 @@ struct Row {
     int bevelWidth = 1;
     int borderWidth = 0;
     QStringList items = {};
+    std::optional<Range> range = {};  // scroll bars; none: the control's default
 };
 
 inline constexpr Qt::Alignment kCenter = Qt::AlignHCenter;
 inline constexpr Qt::Alignment kRight = Qt::AlignRight;
 
-// An icon at 32x32, any other picture as a Windows bitmap.
+// A picture of the resources: a PNG by its name's ending, any other as a Windows bitmap. Read and
+// decoded once however often it is asked for.
 QPixmap LoadPicture(const QString& path);
 
-// Builds one row on the form; its parent must already be built.
+// Builds one row on the form and fills its member; its parent must already be built.
 QWidget* Build(vcl::TForm* form, const Row& row);
 void Build(vcl::TForm* form, const std::vector<Row>& rows);
 

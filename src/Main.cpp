@@ -4,7 +4,7 @@
 #include <QRadioButton>
 #include <utility>
 
-#include "Info.h"
+#include "platform/Log.h"
 #include "settings.h"
 
 using namespace vcl;
@@ -17,63 +17,22 @@ QString PlanHourAmPm = Unset;
 QString PlanMinute = Unset;
 QString PlanDoing = Unset;
 bool Armed = false;
-QDateTime PlanDue;
-QDateTime RangMinute;
+alarmtime::Due PlanDue;
+alarmtime::Reading RangAt;
+
+void ResetPlan() {
+    PlanHour = PlanHourAmPm = PlanMinute = PlanDoing = Unset;
+    Armed = false;
+    PlanDue = {};
+    RangAt = {};
+}
 
 std::int16_t BeepCounter = 0;
 
 TMainForm::TMainForm() : TForm("MainForm") {
     BuildLayout();
-    BindControls();
     WireEvents();
     StartClockTicks();
-}
-
-void TMainForm::BindControls() {
-    Bevel1 = Find<TBevel>("Bevel1");
-    Label27 = Find<TLabel>("Label27");
-    Label28 = Find<TLabel>("Label28");
-    Label41 = Find<TLabel>("Label41");
-    RegSpeedButton = Find<TSpeedButton>("RegSpeedButton");
-    MarkImage = Find<TImage>("MarkImage");
-    ClearSpeedButton = Find<TSpeedButton>("ClearSpeedButton");
-    SetUpSpeedButton = Find<TSpeedButton>("SetUpSpeedButton");
-    CloseSpeedButton = Find<TSpeedButton>("CloseSpeedButton");
-    WaveSpeedButton = Find<TSpeedButton>("WaveSpeedButton");
-    MidiSpeedButton = Find<TSpeedButton>("MidiSpeedButton");
-    ClrWaveSpeedButton = Find<TSpeedButton>("ClrWaveSpeedButton");
-    ClrMidiSpeedButton = Find<TSpeedButton>("ClrMidiSpeedButton");
-    CansSpeedButton = Find<TSpeedButton>("CansSpeedButton");
-    StartSpeedButton = Find<TSpeedButton>("StartSpeedButton");
-    BeepScrollBar = Find<TScrollBar>("BeepScrollBar");
-    BeepPanel = Find<TPanel>("BeepPanel");
-    GroupBox1 = Find<TGroupBox>("GroupBox1");
-    GroupBox2 = Find<TGroupBox>("GroupBox2");
-    GroupBox3 = Find<TGroupBox>("GroupBox3");
-    NowTimePanel1 = Find<TPanel>("NowTimePanel1");
-    PlanTimePanel1 = Find<TPanel>("PlanTimePanel1");
-    NowTimePanel2 = Find<TPanel>("NowTimePanel2");
-    PlanTimePanel2 = Find<TPanel>("PlanTimePanel2");
-    MediaPlayer1 = Find<TMediaPlayer>("MediaPlayer1");
-    WavePanel = Find<TPanel>("WavePanel");
-    MidiPanel = Find<TPanel>("MidiPanel");
-    SoundRadioGroup = Find<TRadioGroup>("SoundRadioGroup");
-    InitPanel = Find<TPanel>("InitPanel");
-    Label29 = Find<TLabel>("Label29");
-    Label38 = Find<TLabel>("Label38");
-    Label42 = Find<TLabel>("Label42");
-    AlarmPanel = Find<TPanel>("AlarmPanel");
-    AlarmLabel = Find<TLabel>("AlarmLabel");
-    Panel1 = Find<TPanel>("Panel1");
-    FaceImage = Find<TImage>("FaceImage");
-    TimePanel = Find<TPanel>("TimePanel");
-    Panel2 = Find<TPanel>("Panel2");
-    DoImage = Find<TImage>("DoImage");
-    OkButton = Find<TButton>("OkButton");
-    MoreButton = Find<TButton>("MoreButton");
-    AlarmTimer = Find<TTimer>("AlarmTimer");
-    OpenDialog1 = Find<TOpenDialog>("OpenDialog1");
-    BeepTimer = Find<TTimer>("BeepTimer");
 }
 
 void TMainForm::WireEvents() {
@@ -106,7 +65,6 @@ void TMainForm::WireEvents() {
     CansSpeedButton->OnClick = [this] { CansSpeedButtonClick(); };
     MarkImage->OnClick = [this] { MarkImageClick(); };
 
-    BeepScrollBar->SetParams(1, 60, 1, 10);
     // Only the radio items, the scroll bar and the two push buttons take the focus.
     QList<QWidget*> order;
     for (int i = 0; i < SoundRadioGroup->Count(); ++i)
@@ -124,6 +82,12 @@ void TMainForm::FormCreate() {
         BeepScrollBar->SetPosition(BeepCount);
         BeepPanel->SetCaption(QString::number(BeepCount));
     } else {
+        const QString why = NoSettingsFileReason();
+        if (why.isEmpty())
+            qCInfo(LogSettings).noquote() << "first run: no settings file at" << IniFileName;
+        else
+            qCWarning(LogSettings).noquote()
+                << "first run: the settings file" << IniFileName << "is not read:" << why;
         ShowMessage(
             "最初にアラーム用サウンドの選択をしてください．"
             "ＭＩＤＩやＷＡＶＥを使用する場合はＭＩＤＩ／ＷＡＶＥファイルのパスも設定します．");

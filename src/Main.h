@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "AlarmTime.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
@@ -36,53 +37,53 @@ class TMainForm : public vcl::TForm {
     TMainForm();
 
     // Frame, labels, images and speed buttons of the plan and settings areas.
-    vcl::TBevel* Bevel1;
-    vcl::TLabel* Label27;
-    vcl::TLabel* Label28;
-    vcl::TLabel* Label41;
-    vcl::TSpeedButton* RegSpeedButton;
-    vcl::TImage* MarkImage;
-    vcl::TSpeedButton* ClearSpeedButton;
-    vcl::TSpeedButton* SetUpSpeedButton;
-    vcl::TSpeedButton* CloseSpeedButton;
-    vcl::TSpeedButton* WaveSpeedButton;
-    vcl::TSpeedButton* MidiSpeedButton;
-    vcl::TSpeedButton* ClrWaveSpeedButton;
-    vcl::TSpeedButton* ClrMidiSpeedButton;
-    vcl::TSpeedButton* CansSpeedButton;
-    vcl::TSpeedButton* StartSpeedButton;
-    vcl::TScrollBar* BeepScrollBar;
-    vcl::TPanel* BeepPanel;
-    vcl::TGroupBox* GroupBox1;  // kHourButtons, kHourLabels, Label25, Label26
-    vcl::TGroupBox* GroupBox2;  // kMinuteButtons
-    vcl::TGroupBox* GroupBox3;  // kPurposeButtons, kPurposeLabels
-    vcl::TPanel* NowTimePanel1;
-    vcl::TPanel* PlanTimePanel1;
-    vcl::TPanel* NowTimePanel2;
-    vcl::TPanel* PlanTimePanel2;
-    vcl::TMediaPlayer* MediaPlayer1;
-    vcl::TPanel* WavePanel;
-    vcl::TPanel* MidiPanel;
-    vcl::TRadioGroup* SoundRadioGroup;
+    vcl::TBevel* Bevel1 = nullptr;
+    vcl::TLabel* Label27 = nullptr;
+    vcl::TLabel* Label28 = nullptr;
+    vcl::TLabel* Label41 = nullptr;
+    vcl::TSpeedButton* RegSpeedButton = nullptr;
+    vcl::TImage* MarkImage = nullptr;
+    vcl::TSpeedButton* ClearSpeedButton = nullptr;
+    vcl::TSpeedButton* SetUpSpeedButton = nullptr;
+    vcl::TSpeedButton* CloseSpeedButton = nullptr;
+    vcl::TSpeedButton* WaveSpeedButton = nullptr;
+    vcl::TSpeedButton* MidiSpeedButton = nullptr;
+    vcl::TSpeedButton* ClrWaveSpeedButton = nullptr;
+    vcl::TSpeedButton* ClrMidiSpeedButton = nullptr;
+    vcl::TSpeedButton* CansSpeedButton = nullptr;
+    vcl::TSpeedButton* StartSpeedButton = nullptr;
+    vcl::TScrollBar* BeepScrollBar = nullptr;
+    vcl::TPanel* BeepPanel = nullptr;
+    vcl::TGroupBox* GroupBox1 = nullptr;  // kHourButtons, kHourLabels, Label25, Label26
+    vcl::TGroupBox* GroupBox2 = nullptr;  // kMinuteButtons
+    vcl::TGroupBox* GroupBox3 = nullptr;  // kPurposeButtons, kPurposeLabels
+    vcl::TPanel* NowTimePanel1 = nullptr;
+    vcl::TPanel* PlanTimePanel1 = nullptr;
+    vcl::TPanel* NowTimePanel2 = nullptr;
+    vcl::TPanel* PlanTimePanel2 = nullptr;
+    vcl::TMediaPlayer* MediaPlayer1 = nullptr;
+    vcl::TPanel* WavePanel = nullptr;
+    vcl::TPanel* MidiPanel = nullptr;
+    vcl::TRadioGroup* SoundRadioGroup = nullptr;
     // Title panel over the settings area.
-    vcl::TPanel* InitPanel;
-    vcl::TLabel* Label29;
-    vcl::TLabel* Label38;
-    vcl::TLabel* Label42;
+    vcl::TPanel* InitPanel = nullptr;
+    vcl::TLabel* Label29 = nullptr;
+    vcl::TLabel* Label38 = nullptr;
+    vcl::TLabel* Label42 = nullptr;
     // Alarm panel over the plan area.
-    vcl::TPanel* AlarmPanel;
-    vcl::TLabel* AlarmLabel;  // kPurposePictures are its hidden stores
-    vcl::TPanel* Panel1;
-    vcl::TImage* FaceImage;
-    vcl::TPanel* TimePanel;
-    vcl::TPanel* Panel2;
-    vcl::TImage* DoImage;
-    vcl::TButton* OkButton;
-    vcl::TButton* MoreButton;
+    vcl::TPanel* AlarmPanel = nullptr;
+    vcl::TLabel* AlarmLabel = nullptr;  // kPurposePictures are its hidden stores
+    vcl::TPanel* Panel1 = nullptr;
+    vcl::TImage* FaceImage = nullptr;
+    vcl::TPanel* TimePanel = nullptr;
+    vcl::TPanel* Panel2 = nullptr;
+    vcl::TImage* DoImage = nullptr;
+    vcl::TButton* OkButton = nullptr;
+    vcl::TButton* MoreButton = nullptr;
     // Components without a window.
-    vcl::TTimer* AlarmTimer;
-    vcl::TOpenDialog* OpenDialog1;
-    vcl::TTimer* BeepTimer;
+    vcl::TTimer* AlarmTimer = nullptr;
+    vcl::TOpenDialog* OpenDialog1 = nullptr;
+    vcl::TTimer* BeepTimer = nullptr;
 
     // Start-up and shutdown.
     void FormCreate();
@@ -120,8 +121,8 @@ class TMainForm : public vcl::TForm {
     void MarkImageClick();
 
   private:
+    // Builds every control from the layout table and fills its member.
     void BuildLayout();
-    void BindControls();
     void WireEvents();
 
     vcl::TSpeedButton* RowButton(const NumberedRow& row, int n) const;
@@ -140,8 +141,8 @@ class TMainForm : public vcl::TForm {
     // Puts the clock timer's first tick on the first even second of the wall clock at least
     // one tick from now; each tick then keeps the next one on an even second.
     void StartClockTicks();
-    // The alarm comes forward and rings; `wall` is the reading of the tick that fired it.
-    void Fire(const QDateTime& wall);
+    // The alarm comes forward and rings; `now` is the reading of the tick that fired it.
+    void Fire(const alarmtime::Reading& now);
 };
 
 extern TMainForm* MainForm;
@@ -153,20 +154,12 @@ extern QString PlanHourAmPm;  // "AM 00".."PM 11"
 extern QString PlanMinute;    // "00".."55"
 extern QString PlanDoing;     // "1".."8"
 extern bool Armed;
-// When the armed plan rings: a reading of the local wall clock (date and time of day, held
-// without a zone, so the plan rings at its time of day in whichever zone is in force then).
-// Fixed by Start, moved by the snooze.
-extern QDateTime PlanDue;
-// The start of the minute in which the alarm last rang; the snooze counts from it.
-extern QDateTime RangMinute;
-
-// The local wall-clock reading of a moment, without its zone.
-QDateTime WallClock(const QDateTime& moment);
-// The start of the minute of a wall-clock reading.
-QDateTime MinuteStart(const QDateTime& wall);
-// The first wall-clock reading, at or after the start of the minute of `now`, whose time of
-// day is hour:minute:00: a plan armed at `now` is due then.
-QDateTime DueFrom(const QDateTime& now, int hour, int minute);
+// When the armed plan rings. Fixed by Start, moved by the snooze.
+extern alarmtime::Due PlanDue;
+// The reading of the tick at which the alarm last rang; the snooze counts from it.
+extern alarmtime::Reading RangAt;
+// Puts the plan, its due moment and the last ringing back to their values at start.
+void ResetPlan();
 
 // Hour, minute and purpose all set.
 bool PlanComplete();

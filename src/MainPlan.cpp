@@ -1,5 +1,7 @@
 // The plan: the three button rows, Start and Clear.
 #include "Main.h"
+
+#include "AlarmTime.h"
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
 
@@ -11,22 +13,6 @@ bool PlanComplete() {
 
 QString PlanTime() {
     return PlanHour + ":" + PlanMinute;
-}
-
-QDateTime WallClock(const QDateTime& moment) {
-    const QDateTime local = moment.toLocalTime();
-    // Held as UTC, which has no zone rules: no transition ever moves the reading.
-    return QDateTime(local.date(), local.time(), Qt::UTC);
-}
-
-QDateTime MinuteStart(const QDateTime& wall) {
-    return QDateTime(wall.date(), QTime(wall.time().hour(), wall.time().minute()), Qt::UTC);
-}
-
-QDateTime DueFrom(const QDateTime& now, int hour, int minute) {
-    const QDateTime from = MinuteStart(WallClock(now));
-    const QDateTime due(from.date(), QTime(hour, minute), Qt::UTC);
-    return due < from ? due.addDays(1) : due;
 }
 
 TSpeedButton* TMainForm::RowButton(const NumberedRow& row, int n) const {
@@ -62,7 +48,8 @@ QString TMainForm::MinimisedCaption() const {
 
 void TMainForm::RefixDue() {
     if (Armed)
-        PlanDue = DueFrom(Now(), StrToInt(PlanHour), StrToInt(PlanMinute));
+        PlanDue =
+            alarmtime::DueFrom(alarmtime::Read(Now()), StrToInt(PlanHour), StrToInt(PlanMinute));
 }
 
 void TMainForm::SpeedButton1Click() {
@@ -113,7 +100,7 @@ void TMainForm::SpeedButtonD1Click() {
 void TMainForm::StartSpeedButtonClick() {
     SetCaption(MinimisedCaption());
     SetWindowState(wsMinimized);
-    PlanDue = DueFrom(Now(), StrToInt(PlanHour), StrToInt(PlanMinute));
+    PlanDue = alarmtime::DueFrom(alarmtime::Read(Now()), StrToInt(PlanHour), StrToInt(PlanMinute));
     Armed = true;
 }
 
@@ -121,7 +108,7 @@ void TMainForm::ClearSpeedButtonClick() {
     SetFormStyle(fsNormal);
     PlanHour = PlanHourAmPm = PlanMinute = PlanDoing = Unset;
     Armed = false;
-    PlanDue = QDateTime();
+    PlanDue = {};
     StartSpeedButton->setEnabled(false);
     PlanTimePanel1->SetCaption("");
     PlanTimePanel2->SetCaption("");

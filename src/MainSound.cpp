@@ -10,7 +10,7 @@ using namespace vcl;
 
 namespace {
 // A file that cannot be played leaves the alarm silent, without a message; the log says why.
-void Silently(const std::function<void()>& start) noexcept {
+void StartOrLog(const std::function<void()>& start) noexcept {
     try {
         start();
     } catch (const std::exception& e) {
@@ -33,9 +33,11 @@ void TMainForm::StartAlarmSound() {
     const QString* file = ChosenSoundFile();
     if (!file)
         return;
-    Silently([this, file] {
-        if (!FileExists(*file))
+    StartOrLog([this, file] {
+        if (!FileExists(*file)) {
+            qCWarning(LogSound).noquote() << "alarm sound not started: no file at" << *file;
             return;
+        }
         MediaPlayer1->FileName = *file;
         // The MIDI branch says outright what the wave branch takes from the player's defaults.
         const bool midi = SoundKind == Midi;

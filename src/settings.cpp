@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <QFileInfo>
 #include <exception>
 
 #include "platform/IniFiles.h"
@@ -65,6 +66,19 @@ QString IniFileNameFor(const QString& exeName) {
 
 bool SettingsFileExists() {
     return vcl::ProfileFileExists(IniFileName);
+}
+
+QString NoSettingsFileReason() {
+    const QFileInfo info(IniFileName);
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    if (!info.exists())
+        return "a link to nothing stands in its place";
+    if (!info.isFile())
+        return "something other than a file stands in its place";
+    if (info.size() > vcl::kProfileFileMax)
+        return QString("it holds %1 bytes, more than a settings file may").arg(info.size());
+    return "it cannot be looked at";
 }
 
 void LoadSettings() {

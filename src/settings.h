@@ -50,6 +50,9 @@ QString IniFileNameFor(const QString& exeName);
 // a device, a folder or a larger file in its place counts as none, as a read takes it. Opens
 // nothing.
 bool SettingsFileExists();
+// Why SettingsFileExists() is false, for the log: what stands in the file's place; empty when
+// nothing does.
+QString NoSettingsFileReason();
 // File to memory. Missing keys and unreadable values keep their defaults; never throws.
 void LoadSettings();
 // Memory to file, all five keys. True when every write succeeded; never throws.

@@ -11,7 +11,6 @@
 
 using namespace vcl;
 using testing::ClickControl;
-using testing::Program;
 
 namespace {
 
@@ -40,16 +39,8 @@ class AboutTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        // A settings file, so start-up takes the normal branch and shows no box.
-        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\nALARM=0\r\n");
-        program_ = std::make_unique<Program>(dir_->path());
-    }
-    void cleanup() {
-        program_.reset();
-        dir_.reset();
-    }
+    void init() { window_ = std::make_unique<testing::UnshownWindow>(); }
+    void cleanup() { window_.reset(); }
 
     // ---- as built
 
@@ -217,7 +208,7 @@ class AboutTest : public QObject {
     }
     void opensAndCloses() {
         QFETCH(QString, how);
-        program_->show();
+        window_->show();
         bool shown = false, modal = false, focused = false, closed = false;
         QPoint centre, screenCentre;
         WhileOpen([&] {
@@ -238,18 +229,18 @@ class AboutTest : public QObject {
             }
             closed = !InfoDlg->isVisible();
         });
-        ClickControl(program_->form(), "MarkImage");
+        ClickControl(window_->form(), "MarkImage");
         QVERIFY(shown);
         QVERIFY(modal);
         QVERIFY(focused);
         QVERIFY((centre - screenCentre).manhattanLength() <= 2);
         QVERIFY2(closed, qPrintable(how + " did not close the box"));
         QVERIFY(!InfoDlg->isVisible());
-        QVERIFY(program_->form()->isVisible());
+        QVERIFY(window_->form()->isVisible());
     }
 
     void escapeDoesNothing() {
-        program_->show();
+        window_->show();
         bool stillOpen = false;
         bool closedByOk = false;
         WhileOpen([&] {
@@ -259,15 +250,15 @@ class AboutTest : public QObject {
             ClickControl(InfoDlg, "OkButton");
             closedByOk = !InfoDlg->isVisible();
         });
-        ClickControl(program_->form(), "MarkImage");
+        ClickControl(window_->form(), "MarkImage");
         QVERIFY(stillOpen);
         QVERIFY(closedByOk);
     }
 
     // Until it is closed the main window takes no click: the settings area stays covered.
     void mainWindowBlocked() {
-        program_->show();
-        TMainForm* f = program_->form();
+        window_->show();
+        TMainForm* f = window_->form();
         bool covered = false;
         WhileOpen([&] {
             ClickControl(f, "SetUpSpeedButton");
@@ -284,14 +275,14 @@ class AboutTest : public QObject {
 
     // Shown again: the same box; the message was written once, at start-up, and not again.
     void secondShowing() {
-        program_->show();
+        window_->show();
         TInfoDlg* first = InfoDlg;
         QString message1, message2;
         WhileOpen([&] {
             message1 = InfoDlg->MessageLabel->Caption();
             ClickControl(InfoDlg, "OkButton");
         });
-        ClickControl(program_->form(), "MarkImage");
+        ClickControl(window_->form(), "MarkImage");
         // A mark that writing the message again would overwrite.
         InfoDlg->MessageLabel->SetCaption("kept");
         bool centred = false;
@@ -304,7 +295,7 @@ class AboutTest : public QObject {
         });
         // Moved away meanwhile: it is centred again when shown.
         InfoDlg->move(0, 0);
-        ClickControl(program_->form(), "MarkImage");
+        ClickControl(window_->form(), "MarkImage");
         QCOMPARE(InfoDlg, first);
         QCOMPARE(message1, kMessage);
         QCOMPARE(message2, QString("kept"));
@@ -314,8 +305,8 @@ class AboutTest : public QObject {
 
     // The clock keeps ticking while the box is open.
     void clockTicksWhileOpen() {
-        program_->show();
-        TMainForm* f = program_->form();
+        window_->show();
+        TMainForm* f = window_->form();
         int ticks = 0;
         testing::CountTicks(f->AlarmTimer, ticks);
         int ticksWhileOpen = 0;
@@ -331,8 +322,7 @@ class AboutTest : public QObject {
     }
 
   private:
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Program> program_;
+    std::unique_ptr<testing::UnshownWindow> window_;
 };
 
 ZEPHORIN_TEST_MAIN(AboutTest)

@@ -24,17 +24,7 @@ using namespace vcl;
 
 namespace {
 
-struct Window : testing::StartedWindow {
-    using StartedWindow::StartedWindow;
-    // Hour button h, minute button m, purpose d, then Start.
-    void arm(int h, int m, int d) const {
-        click(kHourButtons.Name(h));
-        click(kMinuteButtons.Name(m));
-        click(kPurposeButtons.Name(d));
-        click("StartSpeedButton");
-    }
-    bool ringing() const { return !form()->AlarmPanel->isHidden(); }
-};
+using Window = testing::StartedWindow;
 
 // Puts the default locale back however the case ends, so a failure cannot change the next one.
 class DefaultLocale {
@@ -208,7 +198,7 @@ class ClockTest : public QObject {
         QCOMPARE(FormatDateTime("AM/PM hh:mm", QTime(15, 30)), "PM 15:30");
         QCOMPARE(StrToTime("07:30:0"), QTime(7, 30));
         Window w(QTime(7, 0));
-        w.arm(8, 7, 2);
+        w.arm("07:30", 2);
         QCOMPARE(w.form()->Caption(), "約束07:30");
         w.tick(QTime(7, 30));
         QVERIFY(w.ringing());
@@ -224,7 +214,7 @@ class ClockTest : public QObject {
         QCOMPARE(w.form()->AlarmTimer->Interval(), 2000);
         const int first = w.form()->AlarmTimer->Remaining();
         QVERIFY2(first > 2500 && first <= 3000, qPrintable(QString::number(first)));
-        w.arm(8, 7, 2);
+        w.arm("07:30", 2);
         QVERIFY(!w.ringing());
         QTRY_VERIFY_WITH_TIMEOUT(w.ringing(), 4000);
         QCOMPARE(w.form()->NowTimePanel1->Caption(), "AM 07:30");
@@ -269,7 +259,7 @@ class ClockTest : public QObject {
         QFETCH(int, fires);
         Window w(armedAt.isValid() ? armedAt : QTime(7, 0));
         if (armedAt.isValid()) {
-            w.arm(8, 7, 2);
+            w.arm("07:30", 2);
             QCOMPARE(w.form()->Caption(), "約束07:30");
         } else {
             w.click("SpeedButton8");
@@ -312,7 +302,7 @@ class ClockTest : public QObject {
         QFETCH(int, purpose);
         QFETCH(QString, timePanel);
         Window w(QTime(hour - 1, 5 * minute - 5, 1));
-        w.arm(hour, minute, purpose);
+        w.arm(QTime(hour - 1, 5 * minute - 5).toString("hh:mm"), purpose);
         QCOMPARE(w.form()->WindowState(), wsMinimized);
         // Another window has the focus while the alarm waits.
         QWidget other;
@@ -354,7 +344,7 @@ class ClockTest : public QObject {
         Window w(QTime(7, 0));
         SoundKind = std::int16_t(kind);
         (kind == 2 ? WavePath : MidiPath) = path;
-        w.arm(8, 7, 2);
+        w.arm("07:30", 2);
         QCOMPARE(w.form()->WindowState(), wsMinimized);
         QCOMPARE(w.form()->FormStyle(), fsNormal);
         const SoundFileOpen open(path, w.form());
@@ -406,9 +396,17 @@ class ClockTest : public QObject {
             }
         }
         const QImage before = w.form()->FaceImage->Picture().toImage();
-        w.arm(8, 7, 2);
+        w.arm("07:30", 2);
+        const testing::LogCapture log;
         w.tick(QTime(7, 30));
         const QImage after = w.form()->FaceImage->Picture().toImage();
+        // A portrait that was named and not shown is on the log, missing or broken alike.
+        const bool named = !params.isEmpty() && !argument.isEmpty();
+        const QStringList kept =
+            log.messages(QtWarningMsg, "zephorin.pictures").filter("portrait kept");
+        QCOMPARE(kept.size(), named && !loaded ? 1 : 0);
+        if (!kept.isEmpty())
+            QVERIFY(kept[0].contains(argument));
         if (loaded) {
             QCOMPARE(after.size(), face.size());
             QCOMPARE(after.pixelColor(15, 20), QColor(10, 200, 30));
@@ -437,7 +435,7 @@ class ClockTest : public QObject {
         Window w(QTime(7, 0), {"face.bmp"});
         const QString path = w.dir.path() + "/face.bmp";
         QVERIFY(first.save(path, "BMP"));
-        w.arm(8, 7, 2);
+        w.arm("07:30", 2);
         w.tick(QTime(7, 30));
         QCOMPARE(w.form()->FaceImage->Picture().toImage().pixelColor(15, 20),
                  first.pixelColor(0, 0));
@@ -555,7 +553,7 @@ class ClockTest : public QObject {
         QFETCH(int, snoozes);
         QFETCH(bool, secondRinging);
         Window w(QTime(7, 0));
-        w.arm(8, 7, 2);
+        w.arm("07:30", 2);
         w.tick(QTime(7, 30));
         QVERIFY(w.ringing());
         if (snoozes) {

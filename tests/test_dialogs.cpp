@@ -142,7 +142,13 @@ class DialogsTest : public QObject {
         dialog.Title = "ＷＡＶＥファイルを選択してください";
         dialog.Filter = "WAVE Files (*.WAV)|*.WAV";
         dialog.FileName = "/home/user/before.wav";
+        const testing::LogCapture log;
         QCOMPARE(dialog.Execute(), executed);
+        // A refused name is on the log, with its length; a cancel is not.
+        const QStringList refused = log.messages(QtWarningMsg, "zephorin.ui");
+        QCOMPARE(refused.size(), result == mrOk && !executed ? 1 : 0);
+        if (!refused.isEmpty())
+            QVERIFY(refused[0].contains(QString("%1 bytes").arg(returned.toUtf8().size())));
         QCOMPARE(dialog.FileName, executed ? returned : QString("/home/user/before.wav"));
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].kind, ModalRequest::OpenFile);

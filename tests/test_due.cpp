@@ -1,10 +1,8 @@
-// When an armed plan rings: the moment Start fixes, reached rather than matched, so a minute
-// that no tick saw rings late instead of a day later; the local wall clock in the time zone in
-// force, its daylight-saving gaps and repeats; the snooze counted from the minute that rang;
-// the clock ticks on the wall clock's even seconds.
+// When an armed plan rings, through the window: Start, the rows, the tick and the snooze use the
+// timing unit (test_alarm_time holds its tables), in the zone in force; the minute before the
+// due moment readies the sound; the clock ticks on the wall clock's even seconds.
 #include <QTemporaryDir>
 #include <QTest>
-#include <ctime>
 #include <memory>
 
 #include "Main.h"
@@ -15,42 +13,14 @@
 
 namespace {
 
-// "Zone ISO-moment", for example "Europe/Berlin 2027-03-28T03:00:00+02:00": the zone in force
-// and a moment, written with its offset there, so a row reads as the wall clock shows it.
-struct Reading {
-    QByteArray zone;
-    QDateTime moment;
-};
-
-Reading Read(const QString& text) {
-    const QStringList parts = text.split(' ');
-    Reading r{parts.value(0).toLatin1(), QDateTime::fromString(parts.value(1), Qt::ISODate)};
-    if (parts.size() != 2 || !r.moment.isValid())
-        qFatal("bad reading in a test row: %s", qPrintable(text));
-    return r;
-}
-
-void UseZone(const QByteArray& zone) {
-    qputenv("TZ", zone);
-    tzset();
-}
-
 struct Window : testing::StartedWindow {
     using StartedWindow::StartedWindow;
     using StartedWindow::tick;
-    // Plans hh:mm (a minute on a five-minute mark) for a meeting, then Start.
-    void arm(const QString& planned) const {
-        const QTime t = QTime::fromString(planned, "hh:mm");
-        click(QString("SpeedButton%1").arg(t.hour() + 1));
-        click(QString("SpeedButtonM%1").arg(t.minute() / 5 + 1));
-        click("SpeedButtonD6");
-        click("StartSpeedButton");
-    }
-    void tick(const Reading& r) const {
-        UseZone(r.zone);
+    // A tick at a zoned moment, with its zone put in force.
+    void tick(const testing::ZonedMoment& r) const {
+        testing::ZoneInForce::Use(r.zone);
         tick(r.moment);
     }
-    bool ringing() const { return form()->Caption() == "Zephorin" && !Armed; }
 };
 
 // A day of the local wall clock, in UTC, where nothing moves the clock but the test.
@@ -63,22 +33,15 @@ QDateTime At(const char* time, int day = 0) {
 
 class DueTest : public QObject {
     Q_OBJECT
-    QByteArray zone_;
-    bool hadZone_ = false;
+    std::unique_ptr<testing::ZoneInForce> zone_;
 
   private slots:
-    void initTestCase() {
-        hadZone_ = qEnvironmentVariableIsSet("TZ");
-        zone_ = qgetenv("TZ");
+    void init() {
+        zone_ = std::make_unique<testing::ZoneInForce>();
+        testing::ZoneInForce::Use("UTC");
     }
-    void init() { UseZone("UTC"); }
     void cleanup() {
-        if (hadZone_) {
-            qputenv("TZ", zone_);
-        } else {
-            qunsetenv("TZ");
-        }
-        tzset();
+        zone_.reset();
         WaitMinutes = 3;
     }
 
@@ -91,45 +54,15 @@ class DueTest : public QObject {
         QTest::newRow("the current minute: at the next tick")
             << "UTC 2026-12-20T07:30:10Z"
             << "07:30" << QStringList{"UTC 2026-12-20T07:30:12Z"} << 0;
-        QTest::newRow("its first tick")
-            << "UTC 2026-12-20T07:00:00Z"
-            << "07:30" << QStringList{"UTC 2026-12-20T07:29:58Z", "UTC 2026-12-20T07:30:00Z"} << 1;
         QTest::newRow("an earlier time: tomorrow")
             << "UTC 2026-12-20T08:00:00Z"
             << "07:30"
             << QStringList{"UTC 2026-12-20T08:00:02Z", "UTC 2026-12-20T23:59:58Z",
                            "UTC 2026-12-21T07:29:58Z", "UTC 2026-12-21T07:30:00Z"}
             << 3;
-        QTest::newRow("the minute before: tomorrow")
-            << "UTC 2026-12-20T07:31:00Z"
-            << "07:30" << QStringList{"UTC 2026-12-20T07:31:02Z", "UTC 2026-12-21T07:30:00Z"} << 1;
-        QTest::newRow("across midnight")
-            << "UTC 2026-12-20T23:50:00Z"
-            << "00:10"
-            << QStringList{"UTC 2026-12-20T23:59:58Z", "UTC 2026-12-21T00:00:00Z",
-                           "UTC 2026-12-21T00:09:58Z", "UTC 2026-12-21T00:10:00Z"}
-            << 3;
         QTest::newRow("a gap over the minute: late")
             << "UTC 2026-12-20T07:00:00Z"
             << "07:30" << QStringList{"UTC 2026-12-20T07:29:58Z", "UTC 2026-12-20T07:47:10Z"} << 1;
-        QTest::newRow("a gap of days: late")
-            << "UTC 2026-12-20T07:00:00Z"
-            << "07:30" << QStringList{"UTC 2026-12-20T07:10:00Z", "UTC 2026-12-23T18:00:00Z"} << 1;
-        QTest::newRow("a gap short of the minute")
-            << "UTC 2026-12-20T07:00:00Z"
-            << "07:30" << QStringList{"UTC 2026-12-20T07:01:00Z", "UTC 2026-12-20T07:29:59Z"} << -1;
-        QTest::newRow("the clock set back: still at the planned time")
-            << "UTC 2026-12-20T07:20:00Z"
-            << "07:30"
-            << QStringList{"UTC 2026-12-20T07:20:02Z", "UTC 2026-12-20T06:20:00Z",
-                           "UTC 2026-12-20T07:29:58Z", "UTC 2026-12-20T07:30:00Z"}
-            << 3;
-        QTest::newRow("the clock set back a day after Start")
-            << "UTC 2026-12-20T07:20:00Z"
-            << "07:30"
-            << QStringList{"UTC 2026-12-19T07:30:00Z", "UTC 2026-12-20T07:29:58Z",
-                           "UTC 2026-12-20T07:30:00Z"}
-            << 2;
         // The wall clock of the zone in force counts, not the moment Start was clicked at.
         QTest::newRow("to a zone behind: at 07:30 there")
             << "Europe/Berlin 2026-12-20T07:00:00+01:00"
@@ -138,34 +71,12 @@ class DueTest : public QObject {
                            "Europe/London 2026-12-20T07:29:58+00:00",
                            "Europe/London 2026-12-20T07:30:00+00:00"}
             << 2;
-        QTest::newRow("to a zone ahead, past the minute: late")
-            << "Europe/Berlin 2026-12-20T07:00:00+01:00"
-            << "07:30" << QStringList{"Asia/Tokyo 2026-12-20T15:00:02+09:00"} << 0;
-        QTest::newRow("to a zone ahead, short of the minute")
-            << "Europe/London 2026-12-20T06:00:00+00:00"
-            << "07:30"
-            << QStringList{"Europe/Berlin 2026-12-20T07:00:02+01:00",
-                           "Europe/Berlin 2026-12-20T07:29:58+01:00",
-                           "Europe/Berlin 2026-12-20T07:30:00+01:00"}
-            << 2;
         // 02:00 to 03:00 is skipped on 2027-03-28; 02:00 to 03:00 comes twice on 2026-10-25.
         QTest::newRow("daylight-saving gap: the first tick after the jump")
             << "Europe/Berlin 2027-03-28T01:50:00+01:00"
             << "02:30"
             << QStringList{"Europe/Berlin 2027-03-28T01:59:58+01:00",
                            "Europe/Berlin 2027-03-28T03:00:00+02:00"}
-            << 1;
-        QTest::newRow("daylight-saving repeat: the first pass")
-            << "Europe/Berlin 2026-10-25T02:00:00+02:00"
-            << "02:30"
-            << QStringList{"Europe/Berlin 2026-10-25T02:29:58+02:00",
-                           "Europe/Berlin 2026-10-25T02:30:00+02:00"}
-            << 1;
-        QTest::newRow("daylight-saving repeat, armed before it")
-            << "Europe/Berlin 2026-10-25T01:40:00+02:00"
-            << "02:30"
-            << QStringList{"Europe/Berlin 2026-10-25T02:29:58+02:00",
-                           "Europe/Berlin 2026-10-25T02:30:02+02:00"}
             << 1;
         QTest::newRow("daylight-saving repeat, armed after the first pass: tomorrow")
             << "Europe/Berlin 2026-10-25T02:40:00+02:00"
@@ -180,13 +91,13 @@ class DueTest : public QObject {
         QFETCH(QString, planned);
         QFETCH(QStringList, ticks);
         QFETCH(int, fires);
-        const Reading start = Read(armedAt);
-        UseZone(start.zone);
+        const testing::ZonedMoment start = testing::ReadZoned(armedAt);
+        testing::ZoneInForce::Use(start.zone);
         Window w(start.moment);
-        w.arm(planned);
+        w.arm(planned, 6);
         QCOMPARE(w.form()->Caption(), "会議" + planned);
         for (int i = 0; i < ticks.size(); ++i) {
-            const Reading r = Read(ticks[i]);
+            const testing::ZonedMoment r = testing::ReadZoned(ticks[i]);
             w.tick(r);
             // The panels show the wall clock of the zone in force.
             QCOMPARE(w.form()->NowTimePanel2->Caption(), r.moment.toString("hh:mm"));
@@ -223,7 +134,7 @@ class DueTest : public QObject {
         QFETCH(QList<QDateTime>, silent);
         QFETCH(QDateTime, rings);
         Window w(At("07:00"));
-        w.arm("07:30");
+        w.arm("07:30", 6);
         w.clock->set(changedAt);
         w.form()->SetWindowState(vcl::wsNormal);  // the user restores it from its icon
         w.click(minuteButton);
@@ -256,36 +167,13 @@ class DueTest : public QObject {
         };
         const Case cases[] = {
             {"on time, +3, at once", "07:30", 3, onTime, At("07:30:20"), "07:33", At("07:33")},
-            {"on time, +3, 2.5 min on", "07:30", 3, onTime, At("07:32:30"), "07:33", At("07:33")},
-            {"on time, +3, 10 min on", "07:30", 3, onTime, At("07:40"), "07:43", At("07:43")},
-            // Its minute passed unattended: past by the reading, not by the minute it lies in.
-            {"on time, +3, a second before its minute", "07:30", 3, onTime, At("07:32:59"), "07:33",
-             At("07:33")},
-            {"on time, +3, as its minute starts", "07:30", 3, onTime, At("07:33"), "07:33",
-             At("07:33:02")},
+            // Its minute passed unattended: past by the reading, not by its minute.
             {"on time, +3, 3 min 20 s on", "07:30", 3, onTime, At("07:33:20"), "07:36",
              At("07:36")},
             {"on time, 0, at once", "07:30", 0, onTime, At("07:30:20"), "07:30", At("07:30:22")},
-            {"on time, 0, 10 min on", "07:30", 0, onTime, At("07:40"), "07:40", At("07:40:02")},
-            {"on time, -5, at once", "07:30", -5, onTime, At("07:30:20"), "07:25", At("07:30:22")},
-            {"on time, -5, 10 min on", "07:30", -5, onTime, At("07:40"), "07:35", At("07:40:02")},
-            {"on time, +1440, at once", "07:30", 1440, onTime, At("07:30:20"), "07:30",
-             At("07:30", 1)},
-            {"on time, +1440, 10 min on", "07:30", 1440, onTime, At("07:40"), "07:30",
-             At("07:30", 1)},
-            {"late, +3, at once", "07:30", 3, late, At("07:47:30"), "07:50", At("07:50")},
             {"late, +3, 10 min on", "07:30", 3, late, At("07:57:10"), "08:00", At("08:00")},
-            {"late, 0, at once", "07:30", 0, late, At("07:47:30"), "07:47", At("07:47:32")},
-            {"late, 0, 10 min on", "07:30", 0, late, At("07:57:10"), "07:57", At("07:57:12")},
-            {"late, -5, at once", "07:30", -5, late, At("07:47:30"), "07:42", At("07:47:32")},
-            {"late, -5, 10 min on", "07:30", -5, late, At("07:57:10"), "07:52", At("07:57:12")},
-            {"late, +1440, at once", "07:30", 1440, late, At("07:47:30"), "07:47", At("07:47", 1)},
-            {"late, +1440, 10 min on", "07:30", 1440, late, At("07:57:10"), "07:47",
-             At("07:47", 1)},
             {"late, past midnight", "23:55", 3, At("23:58:10"), At("23:58:20"), "00:01",
              At("00:01", 1)},
-            {"late, past midnight, 10 min on", "23:55", 3, At("23:58:10"), At("00:08", 1), "00:11",
-             At("00:11", 1)},
         };
         for (const Case& c : cases)
             QTest::newRow(c.name) << c.planned << c.wait << c.rang << c.pressed << c.shows
@@ -300,7 +188,7 @@ class DueTest : public QObject {
         QFETCH(QDateTime, ringsAgain);
         Window w(At("07:00"));
         WaitMinutes = static_cast<std::int16_t>(wait);
-        w.arm(planned);
+        w.arm(planned, 6);
         w.tick(At("07:10"));  // a tick that sees the plan ahead
         w.tick(rang);
         QVERIFY(w.ringing());
@@ -329,8 +217,6 @@ class DueTest : public QObject {
         QTest::addColumn<QDateTime>("now");
         QTest::addColumn<bool>("ahead");
         QTest::newRow("the minute before") << At("07:00") << At("07:29:02") << true;
-        QTest::newRow("a minute and more before") << At("07:00") << At("07:28:58") << false;
-        QTest::newRow("the minute before, a day early") << At("08:00") << At("07:29:30") << false;
         QTest::newRow("the minute before, the next day")
             << At("08:00") << At("07:29:30", 1) << true;
     }
@@ -344,7 +230,7 @@ class DueTest : public QObject {
         Window w(armedAt);
         SoundKind = 2;
         WavePath = wave;
-        w.arm("07:30");
+        w.arm("07:30", 6);
         w.tick(now);
         QCOMPARE(w.form()->MediaPlayer1->Prefetched(wave), ahead);
         QVERIFY(!w.ringing());
@@ -358,14 +244,10 @@ class DueTest : public QObject {
         QTest::addColumn<int>("first");  // ms to the first tick
         QTest::addColumn<QTime>("tick");
         QTest::addColumn<int>("next");  // ms from that tick to the next
-        QTest::newRow("on the even second") << QTime(7, 30, 4) << 2000 << QTime(7, 30, 6) << 2000;
         QTest::newRow("odd second, late tick")
             << QTime(7, 30, 5) << 3000 << QTime(7, 30, 8, 3) << 1997;
-        QTest::newRow("early tick") << QTime(7, 30, 4, 300) << 3700 << QTime(7, 30, 7, 998) << 2002;
         QTest::newRow("clock moved to an odd phase")
             << QTime(7, 30, 5, 999) << 2001 << QTime(7, 31, 7, 400) << 2600;
-        QTest::newRow("over midnight")
-            << QTime(23, 59, 59, 500) << 2500 << QTime(23, 59, 58, 1) << 1999;
     }
     void ticksOnEvenSeconds() {
         QFETCH(QTime, built);

@@ -30,7 +30,7 @@ class KeysTest : public QObject {
   private slots:
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
-        testing::WriteFile(dir_->path() + "/Zephorin.Ini", kSettings);
+        testing::WriteSettingsBeside(dir_->path(), kSettings);
     }
     void cleanup() {
         program_.reset();
@@ -178,7 +178,7 @@ class KeysTest : public QObject {
     // On a first run the area opens with 無音 selected and its item takes the first focus;
     // the arrows move on from there, and Space still selects the item with the focus.
     void firstRunArrowsAndSpace() {
-        QFile::remove(dir_->path() + "/Zephorin.Ini");
+        QFile::remove(testing::SettingsBeside(dir_->path()));
         Start();
         QVERIFY(!Form()->InitPanel->isVisibleTo(Form()));
         Show();

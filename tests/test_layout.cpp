@@ -3,6 +3,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "LayoutTable.h"
 #include "Main.h"
 #include "TestSupport.h"
 #include "platform/Graphics.h"
@@ -10,7 +11,6 @@
 
 using namespace vcl;
 using testing::ClickAt;
-using testing::Program;
 
 namespace {
 // Counts the paint events a widget receives.
@@ -32,19 +32,31 @@ class LayoutTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        // A settings file, so start-up takes the normal branch and shows no box.
-        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\nALARM=0\r\n");
-        program_ = std::make_unique<Program>(dir_->path());
-    }
-    void cleanup() {
-        program_.reset();
-        dir_.reset();
+    void init() { window_ = std::make_unique<testing::UnshownWindow>(); }
+    void cleanup() { window_.reset(); }
+
+    // A row fills the member it binds with the control it builds; bound to a member of another
+    // kind, it fails as the window is built instead of leaving a wrong pointer.
+    void rowBindsItsMember() {
+        vcl::TForm form("Form");
+        vcl::TLabel* label = nullptr;
+        vcl::TPanel* panel = nullptr;
+        layout::Build(&form, {{.kind = layout::Kind::Label,
+                               .name = "Label",
+                               .bind = layout::Into(label),
+                               .bounds = {0, 0, 10, 10}}});
+        QVERIFY(label);
+        QCOMPARE(label, form.Find<vcl::TLabel>("Label"));
+        QVERIFY_THROWS_EXCEPTION(vcl::Exception,
+                                 layout::Build(&form, layout::Row{.kind = layout::Kind::Label,
+                                                                  .name = "Other",
+                                                                  .bind = layout::Into(panel),
+                                                                  .bounds = {0, 0, 10, 10}}));
+        QVERIFY(!panel);
     }
 
     void window() {
-        TMainForm* f = program_->form();
+        TMainForm* f = window_->form();
         QCOMPARE(f->objectName(), QString("MainForm"));
         QCOMPARE(f->Caption(), QString("Zephorin"));
         QCOMPARE(f->size(), QSize(588, 321));
@@ -162,7 +174,7 @@ class LayoutTest : public QObject {
         QFETCH(bool, nonePast);
         QCOMPARE(prefix, expectedPrefix);
         QCOMPARE(count, expectedCount);
-        TMainForm* f = program_->form();
+        TMainForm* f = window_->form();
         for (int n = 1; n <= count; ++n)
             QVERIFY2(f->findChild<QWidget*>(prefix + QString::number(n)), qPrintable(prefix));
         if (nonePast)
@@ -174,7 +186,7 @@ class LayoutTest : public QObject {
         QFETCH(QString, className);
         QFETCH(QString, parent);
         QFETCH(QRect, bounds);
-        QObject* c = program_->form()->FindComponent(name);
+        QObject* c = window_->form()->FindComponent(name);
         QVERIFY2(c, qPrintable(name));
         QCOMPARE(QString(c->metaObject()->className()), className);
         auto* w = qobject_cast<QWidget*>(c);
@@ -183,7 +195,7 @@ class LayoutTest : public QObject {
     }
 
     void componentsWithoutWindow() {
-        TMainForm* f = program_->form();
+        TMainForm* f = window_->form();
         QCOMPARE(f->AlarmTimer->Interval(), 2000);
         QVERIFY(f->AlarmTimer->Enabled());
         QCOMPARE(f->BeepTimer->Interval(), 1000);
@@ -234,7 +246,7 @@ class LayoutTest : public QObject {
         QFETCH(int, pixelHeight);
         QFETCH(bool, bold);
         QFETCH(QColor, color);
-        QObject* c = program_->form()->FindComponent(name);
+        QObject* c = window_->form()->FindComponent(name);
         QVERIFY(c);
         auto* w = qobject_cast<QWidget*>(c);
         QCOMPARE(w->font().pixelSize(), pixelHeight);
@@ -256,11 +268,11 @@ class LayoutTest : public QObject {
     // What a panel covers is not drawn: at start the title panel hides the settings area, whose
     // controls are painted only once it opens.
     void coveredControlsAreNotPainted() {
-        TMainForm* f = program_->form();
+        TMainForm* f = window_->form();
         PaintCounter title(f->InitPanel);
         PaintCounter sounds(f->Find<QWidget>("SoundRadioGroup"));
         PaintCounter beeps(f->Find<QWidget>("BeepPanel"));
-        program_->show();
+        window_->show();
         QTRY_VERIFY(title.count > 0);
         QTest::qWait(50);
         QCOMPARE(sounds.count, 0);
@@ -306,18 +318,18 @@ class LayoutTest : public QObject {
     // The Japanese faces resolve to an installed Japanese font, not to a fallback without kana.
     void japaneseFontsResolve() {
         for (const char* name : {"StartSpeedButton", "TimePanel", "AlarmLabel"}) {
-            auto* w = program_->form()->Find<QWidget>(name);
+            auto* w = window_->form()->Find<QWidget>(name);
             const QFontInfo info(w->font());
             QVERIFY2(info.family().contains("IPA"), qPrintable(info.family()));
         }
-        QVERIFY(QFontInfo(program_->form()->font()).family().contains("IPAPGothic") ||
-                QFontInfo(program_->form()->font()).family().contains("IPA P"));
-        QVERIFY(QFontInfo(program_->form()->Label29->font()).family().contains("Liberation Serif"));
+        QVERIFY(QFontInfo(window_->form()->font()).family().contains("IPAPGothic") ||
+                QFontInfo(window_->form()->font()).family().contains("IPA P"));
+        QVERIFY(QFontInfo(window_->form()->Label29->font()).family().contains("Liberation Serif"));
     }
 
     void hourLabelColours() {
         for (int n = 1; n <= kHourLabels.count; ++n) {
-            auto* l = program_->form()->Find<vcl::TLabel>(kHourLabels.Name(n));
+            auto* l = window_->form()->Find<vcl::TLabel>(kHourLabels.Name(n));
             QCOMPARE(l->Color(), n <= 12 ? vcl::clBlue : vcl::clRose);
         }
     }
@@ -345,11 +357,11 @@ class LayoutTest : public QObject {
     void hints() {
         QFETCH(QString, name);
         QFETCH(QString, hint);
-        QCOMPARE(program_->form()->Find<QWidget>(name)->toolTip(), hint);
+        QCOMPARE(window_->form()->Find<QWidget>(name)->toolTip(), hint);
     }
 
     void startingState() {
-        TMainForm* f = program_->form();
+        TMainForm* f = window_->form();
         for (auto* p : {f->NowTimePanel1, f->NowTimePanel2, f->PlanTimePanel1, f->PlanTimePanel2,
                         f->WavePanel, f->MidiPanel, f->TimePanel}) {
             QCOMPARE(p->Caption(), QString());
@@ -383,7 +395,7 @@ class LayoutTest : public QObject {
 
     // A glyph's bottom-left colour is transparent: the light grey of the purpose pictures.
     void glyphBackgroundIsTransparent() {
-        auto* b = program_->form()->Find<vcl::TSpeedButton>("SpeedButtonD7");
+        auto* b = window_->form()->Find<vcl::TSpeedButton>("SpeedButtonD7");
         const QImage glyph = b->Glyph().toImage().convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(qAlpha(glyph.pixel(0, 31)), 0);
         int opaque = 0;
@@ -396,7 +408,7 @@ class LayoutTest : public QObject {
     // Only the radio items, the scroll bar and the two push buttons take the focus; speed
     // buttons never do. (Uncovered: what a panel covers takes none.)
     void focus() {
-        TMainForm* f = program_->form();
+        TMainForm* f = window_->form();
         f->InitPanel->setVisible(false);
         QCOMPARE(f->StartSpeedButton->focusPolicy(), Qt::NoFocus);
         QCOMPARE(f->Find<QWidget>("SpeedButton1")->focusPolicy(), Qt::NoFocus);
@@ -416,8 +428,8 @@ class LayoutTest : public QObject {
     }
     void initPanelBlocksSettingsArea() {
         QFETCH(QString, name);
-        program_->show();
-        TMainForm* f = program_->form();
+        window_->show();
+        TMainForm* f = window_->form();
         auto* target = f->Find<QWidget>(name);
         // The group answers a click on one of its items, not on its frame between them.
         const QPoint at = testing::CentreInWindow(
@@ -455,8 +467,8 @@ class LayoutTest : public QObject {
     }
     void alarmPanelBlocksPlanArea() {
         QFETCH(QString, name);
-        program_->show();
-        TMainForm* f = program_->form();
+        window_->show();
+        TMainForm* f = window_->form();
         auto* target = f->Find<QWidget>(name);
         target->setEnabled(true);
         bool clicked = false;
@@ -482,7 +494,7 @@ class LayoutTest : public QObject {
 
     // Controls without a window lie under the windowed ones of the same parent.
     void graphicControlsLieUnderWindows() {
-        TMainForm* f = program_->form();
+        TMainForm* f = window_->form();
         const QObjectList children = f->children();
         auto indexOf = [&](QObject* o) { return children.indexOf(o); };
         QVERIFY(indexOf(f->Bevel1) < indexOf(f->GroupBox1));
@@ -518,8 +530,8 @@ class LayoutTest : public QObject {
     }
     void closePathsEndTheProgram() {
         QFETCH(QString, how);
-        program_->show();
-        TMainForm* f = program_->form();
+        window_->show();
+        TMainForm* f = window_->form();
         int closes = 0;
         auto original = f->OnClose;
         f->OnClose = [&](vcl::TCloseAction& a) {
@@ -538,8 +550,7 @@ class LayoutTest : public QObject {
     }
 
   private:
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Program> program_;
+    std::unique_ptr<testing::UnshownWindow> window_;
 };
 
 ZEPHORIN_TEST_MAIN(LayoutTest)

@@ -8,8 +8,6 @@
 #include "TestSupport.h"
 #include "platform/Graphics.h"
 
-using testing::Program;
-
 namespace {
 
 // The colours of the pixels inside `area` of a control's own rendering.
@@ -41,14 +39,19 @@ class LookTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\nALARM=0\r\n");
-        program_ = std::make_unique<Program>(dir_->path());
-    }
-    void cleanup() {
-        program_.reset();
-        dir_.reset();
+    void init() { window_ = std::make_unique<testing::UnshownWindow>(); }
+    void cleanup() { window_.reset(); }
+
+    // A picture that does not decode is an empty one, and the log says which and why.
+    void undecodablePictureSaysSo() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("broken.bmp");
+        testing::WriteFile(path, QByteArray("BM") + QByteArray(60, '\x7f'));
+        const testing::LogCapture log;
+        QVERIFY(vcl::ReadImage(path, "BMP").isNull());
+        const QStringList lines = log.messages(QtWarningMsg, "zephorin.pictures");
+        QVERIFY2(lines.size() == 1 && lines[0].startsWith("cannot decode " + path + " - "),
+                 qPrintable(lines.join('\n')));
     }
 
     // Up to 12 pixels a caption is drawn in two colours only, its own and its background's;
@@ -72,7 +75,7 @@ class LookTest : public QObject {
     void captionsCrispOrSmooth() {
         QFETCH(QString, name);
         QFETCH(bool, crisp);
-        QWidget* w = program_->form()->Find<QWidget>(name);
+        QWidget* w = window_->form()->Find<QWidget>(name);
         QColor text, back;
         QRect inside = w->rect();
         if (auto* b = qobject_cast<vcl::TSpeedButton*>(w)) {
@@ -106,9 +109,9 @@ class LookTest : public QObject {
     }
     void pushButtonFaces() {
         QFETCH(QString, state);
-        TMainForm* f = program_->form();
+        TMainForm* f = window_->form();
         f->AlarmPanel->setVisible(true);
-        program_->show();
+        window_->show();
         vcl::TButton* b = f->MoreButton;
         if (state == "pressed")
             b->setDown(true);
@@ -170,7 +173,7 @@ class LookTest : public QObject {
     }
     void boxesCarryTheProgramIcon() {
         QFETCH(QString, box);
-        const QImage expected = IconImage(program_->form()->windowIcon());
+        const QImage expected = IconImage(window_->form()->windowIcon());
         QVERIFY(!expected.isNull());
         vcl::SetModalHook({});  // the real boxes
         QImage shown;
@@ -194,15 +197,14 @@ class LookTest : public QObject {
         } else if (box == "error") {
             vcl::ShowErrorBox("Component 'X' not found");
         } else {
-            program_->form()->OpenDialog1->Execute();
+            window_->form()->OpenDialog1->Execute();
         }
         QVERIFY(opened);
         QCOMPARE(shown, expected);
     }
 
   private:
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Program> program_;
+    std::unique_ptr<testing::UnshownWindow> window_;
 };
 
 ZEPHORIN_TEST_MAIN(LookTest)

@@ -55,11 +55,7 @@ class MediaPlayerTest : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        QVERIFY(dir_.isValid());
-        UseDiskAudio(dir_.filePath("out.raw"));
-        audio_ = std::make_unique<DiskAudio>(dir_.filePath("out.raw"));
-    }
+    void initTestCase() { audio_ = DiskAudio::Capture(dir_); }
 
     // The device opens at the first sound, not before, and plays from then on.
     void deviceOpensAtFirstSound() {
@@ -277,7 +273,7 @@ class MediaPlayerTest : public QObject {
         bool threw = false;
         try {
             rig.player->Open();
-        } catch (const vcl::EMCIDeviceError& e) {
+        } catch (const vcl::EPlayerError& e) {
             threw = true;
             QVERIFY(!e.Message().isEmpty());
         }
@@ -288,7 +284,7 @@ class MediaPlayerTest : public QObject {
             QTRY_COMPARE_WITH_TIMEOUT(rig.notices, 1, 15000);
             QVERIFY(!rig.player->IsOpen());
         } else {
-            QVERIFY_THROWS_EXCEPTION(vcl::EMCIDeviceError, rig.player->Play());
+            QVERIFY_THROWS_EXCEPTION(vcl::EPlayerError, rig.player->Play());
             QTest::qWait(500);
             QCOMPARE(rig.notices, 0);
         }
@@ -341,7 +337,7 @@ class MediaPlayerTest : public QObject {
         QCOMPARE(rig.player->Prefetched(path), held);
         rig.player->FileName = path;
         if (!opens) {
-            QVERIFY_THROWS_EXCEPTION(vcl::EMCIDeviceError, rig.player->Open());
+            QVERIFY_THROWS_EXCEPTION(vcl::EPlayerError, rig.player->Open());
             QVERIFY(!rig.player->IsOpen());
             return;
         }
@@ -383,7 +379,7 @@ class MediaPlayerTest : public QObject {
         QString reason;
         try {
             rig.player->Open();
-        } catch (const vcl::EMCIDeviceError& e) {
+        } catch (const vcl::EPlayerError& e) {
             reason = e.Message();
         }
         QVERIFY(!reason.isEmpty());
@@ -413,7 +409,7 @@ class MediaPlayerTest : public QObject {
         QTest::qWait(300);
         rig.player->FileName = Fixture("broken.wav", QByteArray("RIFF"));
         const qint64 stop = audio_->Written();
-        QVERIFY_THROWS_EXCEPTION(vcl::EMCIDeviceError, rig.player->Open());
+        QVERIFY_THROWS_EXCEPTION(vcl::EPlayerError, rig.player->Open());
         QVERIFY(!rig.player->IsOpen());
         QTRY_COMPARE(rig.notices, 1);  // the stopped playing's
         QTest::qWait(1000);

@@ -177,40 +177,10 @@ constexpr bool kSanitized = false;
 
 // A row run again in a child process, so a start-up or a save that waits forever fails that row
 // only, and a save can run as another user. The child sees the folder in kFolderVariable.
-struct ChildRun {
-    bool ended = false;
-    bool passed = false;
-    QByteArray output;
-};
-
-ChildRun RunRowInChild(const QString& folder, bool asNobody) {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+testing::ChildRun RunRowInChild(const QString& folder, bool asNobody) {
+    QProcessEnvironment env;
     env.insert(kFolderVariable, folder);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    const QString self = QCoreApplication::applicationFilePath();
-    const QString function = QString::fromLatin1(QTest::currentTestFunction());
-    const QStringList args = {function + ":" + QString::fromUtf8(QTest::currentDataTag())};
-    if (asNobody && IsRoot()) {
-        child.start("setpriv",
-                    QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", self} + args);
-    } else {
-        child.start(self, args);
-    }
-    ChildRun run;
-    if (!child.waitForStarted())
-        return run;
-    run.ended = child.waitForFinished(kChildMs);
-    if (!run.ended) {
-        child.kill();
-        child.waitForFinished();
-    }
-    run.output = child.readAll();
-    run.passed = run.ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
-                 run.output.contains(QByteArray("PASS   : TestReliabilityHostile::") +
-                                     QTest::currentTestFunction() + "(");
-    return run;
+    return testing::RunCaseInChild(testing::CurrentCase(), env, kChildMs, asNobody && IsRoot());
 }
 
 bool InChild() {
@@ -222,7 +192,7 @@ QString ChildFolder() {
 
 #define RUN_IN_CHILD(folder, asNobody)                                          \
     do {                                                                        \
-        const ChildRun run = RunRowInChild((folder), (asNobody));               \
+        const testing::ChildRun run = RunRowInChild((folder), (asNobody));      \
         QVERIFY2(run.ended, "the child waited and was killed:\n" + run.output); \
         QVERIFY2(run.passed, "the child failed:\n" + run.output);               \
     } while (false)
@@ -410,7 +380,7 @@ void TestReliabilityHostile::ownersAndFolders() {
     }
     const QString exe = dir_->filePath("exe");
     QVERIFY(QDir().mkdir(exe));
-    const QString ini = exe + "/Zephorin.Ini";
+    const QString ini = testing::SettingsBeside(exe);
     testing::WriteFile(ini, HandWritten());
     // The user whose file or folder it is not.
     if (place.startsWith("another")) {
@@ -565,7 +535,7 @@ void TestReliabilityHostile::hugeSoundFiles() {
     QFETCH(bool, opens);
     if (!InChild()) {
         QVERIFY(WriteSparse(dir_->filePath("huge.snd"), head, qint64(1) << 30));
-        testing::WriteFile(dir_->filePath("Zephorin.Ini"), "[ZEPHORIN]\r\nALARM=0\r\n");
+        testing::WriteSettingsBeside(dir_->path());
         RUN_IN_CHILD(dir_->path(), false);
         return;
     }

@@ -148,11 +148,7 @@ class TestReliabilityMedia : public QObject {
     std::unique_ptr<DiskAudio> audio_;
 
   private slots:
-    void initTestCase() {
-        QVERIFY(audioDir_.isValid());
-        UseDiskAudio(audioDir_.filePath("out.raw"));
-        audio_ = std::make_unique<DiskAudio>(audioDir_.filePath("out.raw"));
-    }
+    void initTestCase() { audio_ = DiskAudio::Capture(audioDir_); }
     void cleanup() { testing::ResetProgramState(); }
 
     void damagedFilesFire_data();
@@ -199,23 +195,11 @@ void TestReliabilityMedia::damagedFilesFire() {
         fire();
         return;
     }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert(kRowVariable, "1");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString("damagedFilesFire:") + QTest::currentDataTag()});
-    QVERIFY(child.waitForStarted());
-    const bool ended = child.waitForFinished(60000);
-    if (!ended)
-        child.kill(), child.waitForFinished();
-    const QByteArray output = child.readAll();
-    QVERIFY2(ended, "hung:\n" + output);
-    // A crash may end in a signal, or in exit code 1 where a sanitizer took the signal.
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-             "crashed or failed:\n" + output);
-    QVERIFY(output.contains("PASS   : TestReliabilityMedia::damagedFilesFire("));
+    const testing::ChildRun run = testing::RunCaseInChild(testing::CurrentCase(), env, 60000);
+    QVERIFY2(run.ended, "hung:\n" + run.output);
+    QVERIFY2(run.passed, "crashed or failed:\n" + run.output);
 }
 
 void TestReliabilityMedia::fire() {
@@ -227,7 +211,7 @@ void TestReliabilityMedia::fire() {
     QFETCH(bool, mayShow);
     QTemporaryDir exe;
     QVERIFY(exe.isValid());
-    testing::WriteFile(exe.filePath("Zephorin.Ini"), "[ZEPHORIN]\r\nALARM=0\r\n");
+    testing::WriteSettingsBeside(exe.path());
     testing::WriteFile(exe.filePath(soundName), sound);
     testing::WriteFile(exe.filePath("face.bmp"), portrait);
 

@@ -162,7 +162,7 @@ void TestReliabilityStorage::refusingStorage() {
     };
     auto writeOld = [&] {
         if (oldFile)
-            testing::WriteFile(place + "/Zephorin.Ini", kOldFile);
+            testing::WriteSettingsBeside(place, kOldFile);
     };
     if (storage == "full") {
         if (!mounted("zephorin-full", "tmpfs", 0, "size=64k"))
@@ -189,7 +189,7 @@ void TestReliabilityStorage::refusingStorage() {
         if (!QFileInfo(exeDir).isDir())
             QSKIP("no sysfs mounted at /sys");
     }
-    const QString ini = exeDir + "/Zephorin.Ini";
+    const QString ini = testing::SettingsBeside(exeDir);
     const QByteArray before = oldFile ? testing::ReadFile(ini) : QByteArray();
     QCOMPARE(before, oldFile ? kOldFile : QByteArray());
     QCOMPARE(QFileInfo::exists(ini), oldFile);

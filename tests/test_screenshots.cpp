@@ -38,9 +38,9 @@ class ScreenshotsTest : public QObject {
   private slots:
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
-        testing::WriteFile(dir_->path() + "/Zephorin.Ini",
-                           "[ZEPHORIN]\r\nALARM=2\r\nBEEPS=12\r\nTWAIT=3\r\n"
-                           "WPATH=/home/me/sounds/wake.wav\r\nMPATH=\r\n");
+        testing::WriteSettingsBeside(dir_->path(),
+                                     "[ZEPHORIN]\r\nALARM=2\r\nBEEPS=12\r\nTWAIT=3\r\n"
+                                     "WPATH=/home/me/sounds/wake.wav\r\nMPATH=\r\n");
         program_ = std::make_unique<Program>(dir_->path());
         const QString target = qEnvironmentVariable("ZEPHORIN_SCREENSHOT_DIR");
         out_ = target.isEmpty() ? dir_->path() + "/shots" : target;

@@ -550,7 +550,7 @@ class SettingsAreaTest : public QObject {
         Click("SetUpSpeedButton");
         QVERIFY(!Form()->InitPanel->isVisible());
     }
-    QString Ini() const { return dir_->path() + "/Zephorin.Ini"; }
+    QString Ini() const { return testing::SettingsBeside(dir_->path()); }
     TMainForm* Form() const { return program_->form(); }
     const QList<ModalRequest>& Asked() { return program_->modals().asked; }
     void Click(const QString& name) { ClickControl(Form(), name); }

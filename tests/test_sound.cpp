@@ -24,9 +24,7 @@ class SoundTest : public QObject {
 
   private slots:
     void initTestCase() {
-        QVERIFY(dir_.isValid());
-        UseDiskAudio(dir_.filePath("out.raw"));
-        audio_ = std::make_unique<DiskAudio>(dir_.filePath("out.raw"));
+        audio_ = DiskAudio::Capture(dir_);
         QByteArray garbage;
         for (int i = 0; i < 2000; ++i)
             garbage.append(char((i * 53 + 7) % 251));
@@ -122,30 +120,50 @@ class SoundTest : public QObject {
         QFETCH(QTime, now);
         QFETCH(bool, armed);
         QFETCH(bool, ahead);
-        QTemporaryDir exe;
-        testing::Program program(exe.path());
-        TMainForm* form = program.form();
-        testing::FixedClock clock(now);
+        const testing::StartedWindow w(now);
+        TMainForm* form = w.form();
         SoundKind = std::int16_t(kind);
         WavePath = File("tone.wav");
         MidiPath = File("melody.mid");
         const QString file = kind == 2 ? WavePath : MidiPath;
-        PlanHour = plan.toString("hh");
-        PlanMinute = plan.toString("mm");
-        PlanDoing = "1";
-        if (armed)
-            form->StartSpeedButtonClick();
+        if (armed) {
+            w.arm(plan.toString("hh:mm"), 1);
+        } else {
+            w.click(kHourButtons.Name(plan.hour() + 1));
+            w.click(kMinuteButtons.Name(plan.minute() / 5 + 1));
+            w.click(kPurposeButtons.Name(1));
+            QVERIFY(PlanComplete());
+        }
         form->AlarmTimerTimer();
         QCOMPARE(form->MediaPlayer1->Prefetched(file), ahead);
         QVERIFY(!form->MediaPlayer1->IsOpen());
         if (!armed)
             return;
-        clock.set(plan);
+        w.clock->set(plan);
         const qint64 mark = audio_->Written();
         form->AlarmTimerTimer();
-        QVERIFY(!Armed);  // fired
+        QVERIFY(w.ringing());
         QVERIFY(!form->MediaPlayer1->Prefetched(file));
         QTRY_VERIFY_WITH_TIMEOUT(!audio_->Silent(mark), 3000);
+    }
+
+    // A chosen file that is not there leaves the alarm silent and says so on the log.
+    void missingFileSaysSo_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("wave") << 2;
+        QTest::newRow("midi") << 3;
+    }
+    void missingFileSaysSo() {
+        QFETCH(int, kind);
+        const testing::UnshownWindow w;
+        SoundKind = std::int16_t(kind);
+        WavePath = MidiPath = File("gone.wav");
+        const testing::LogCapture log;
+        w.form()->StartAlarmSound();
+        QVERIFY(!w.form()->MediaPlayer1->IsOpen());
+        const QStringList lines = log.messages(QtWarningMsg, "zephorin.sound");
+        QVERIFY2(lines.size() == 1 && lines[0] == "alarm sound not started: no file at " + WavePath,
+                 qPrintable(lines.join('\n')));
     }
 
     // Played once and released; the next ringing opens it again and plays it from its start.

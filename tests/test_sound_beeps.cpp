@@ -16,11 +16,7 @@ class SoundBeepsTest : public QObject {
     std::unique_ptr<DiskAudio> audio_;
 
   private slots:
-    void initTestCase() {
-        QVERIFY(dir_.isValid());
-        UseDiskAudio(dir_.filePath("out.raw"));
-        audio_ = std::make_unique<DiskAudio>(dir_.filePath("out.raw"));
-    }
+    void initTestCase() { audio_ = DiskAudio::Capture(dir_); }
 
     // BeepCount + 1 counting ticks a second apart, then one that switches the timer off;
     // BeepCount beeps a second apart, the first with the start itself.

@@ -87,23 +87,15 @@ class SoundDevicesTest : public QObject {
         QFETCH(QStringList, environment);
         if (qEnvironmentVariableIsSet(kDriverVar))
             QSKIP("a child runs the ringing only");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env;
         env.insert(kDriverVar, environment.takeFirst());
         env.insert(kDeviceVar, "0");
         for (const QString& pair : environment)
             env.insert(pair.section('=', 0, 0), pair.section('=', 1));
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {"ringing"});
-        QVERIFY(child.waitForStarted());
-        const bool finished = child.waitForFinished(120000);
-        if (!finished)
-            child.kill();
-        const QByteArray output = child.readAll();
-        QVERIFY2(finished, "the child hung");
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                 output.constData());
+        const testing::ChildRun run = testing::RunCaseInChild("ringing", env, 120000);
+        const QByteArray& output = run.output;
+        QVERIFY2(run.ended, "the child hung");
+        QVERIFY2(run.passed, output.constData());
         QVERIFY2(output.contains(" 0 failed"), output.constData());
         QVERIFY2(output.contains("PASS   : SoundDevicesTest::ringing(midi)"), output.constData());
         // Silent on the window, but the log says why.

@@ -16,18 +16,12 @@ class SoundStopsTest : public QObject {
     std::unique_ptr<DiskAudio> audio_;
     QString wave_, midi_;
 
-    // Arms a meeting at 07:30 and lets the clock reach it.
-    static void Ring(testing::FixedClock& clock, QTime at = QTime(7, 30)) {
-        if (!Armed) {
-            PlanHour = "07";
-            PlanHourAmPm = "AM 07";
-            PlanMinute = "30";
-            PlanDoing = "2";
-            MainForm->StartSpeedButtonClick();
-        }
-        clock.set(at);
-        QTRY_VERIFY_WITH_TIMEOUT(!Armed, 6000);
-        QVERIFY(MainForm->AlarmPanel->isVisible());
+    // Arms an appointment at 07:30 unless a plan is armed, and lets the clock reach it.
+    static void Ring(const testing::StartedWindow& w, QTime at = QTime(7, 30)) {
+        if (!Armed)
+            w.arm("07:30", 2);
+        w.clock->set(at);
+        QTRY_VERIFY_WITH_TIMEOUT(w.ringing(), 6000);
     }
     void Use(int kind) {
         SoundKind = std::int16_t(kind);
@@ -39,9 +33,7 @@ class SoundStopsTest : public QObject {
 
   private slots:
     void initTestCase() {
-        QVERIFY(dir_.isValid());
-        UseDiskAudio(dir_.filePath("out.raw"));
-        audio_ = std::make_unique<DiskAudio>(dir_.filePath("out.raw"));
+        audio_ = DiskAudio::Capture(dir_);
         wave_ = dir_.filePath("alarm.wav");
         midi_ = dir_.filePath("alarm.mid");
         // A high start, then a long low rest: the start of a playing can be told.
@@ -69,14 +61,11 @@ class SoundStopsTest : public QObject {
         QFETCH(int, ringsWith);
         QFETCH(int, choiceAtClick);
         QFETCH(bool, silenced);
-        QTemporaryDir exe;
-        testing::FixedClock clock(QTime(7, 29, 30));
-        testing::Program program(exe.path());
-        program.show();
-        TMainForm* form = program.form();
+        const testing::StartedWindow w(QTime(7, 29, 30));
+        TMainForm* form = w.form();
         Use(ringsWith);
         const qint64 mark = audio_->Written();
-        Ring(clock);
+        Ring(w);
         if (QTest::currentTestFailed())
             return;
         QTest::qWait(1500);
@@ -105,18 +94,15 @@ class SoundStopsTest : public QObject {
     }
     void secondRingingFromStart() {
         QFETCH(int, kind);
-        QTemporaryDir exe;
-        testing::FixedClock clock(QTime(7, 29, 30));
-        testing::Program program(exe.path());
-        program.show();
-        TMainForm* form = program.form();
+        const testing::StartedWindow w(QTime(7, 29, 30));
+        TMainForm* form = w.form();
         Use(kind);
         BeepCount = 2;
         // What an earlier case left sounding (a MIDI release tail) must not count as this ringing.
         QTRY_VERIFY_WITH_TIMEOUT(
             audio_->Bursts(audio_->Written() - DiskAudio::Frames(400)).isEmpty(), 15000);
         const qint64 first = audio_->Written();
-        Ring(clock);
+        Ring(w);
         if (QTest::currentTestFailed())
             return;
         QTest::qWait(1500);
@@ -127,7 +113,7 @@ class SoundStopsTest : public QObject {
 
         const qint64 second = audio_->Written();
         const std::int16_t before = BeepCounter;
-        Ring(clock, QTime(7, 33));
+        Ring(w, QTime(7, 33));
         if (QTest::currentTestFailed())
             return;
         QVERIFY(!form->MoreButton->isEnabled());

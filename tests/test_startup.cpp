@@ -1,5 +1,6 @@
 // Start-up in its two branches: a settings file beside the executable, or the first run.
 #include <QDir>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTest>
@@ -80,7 +81,7 @@ class StartupTest : public QObject {
     // The application owns the windows: they go newest first, each reference is cleared, and the
     // next start begins with a main form of its own.
     void formsAreFreedNewestFirst() {
-        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\n");
+        testing::WriteSettingsBeside(dir_->path(), "[ZEPHORIN]\r\n");
         Program program(dir_->path());
         QCOMPARE(Application->MainForm(), static_cast<vcl::TForm*>(MainForm));
         const QPointer<QWidget> main = MainForm;
@@ -167,8 +168,7 @@ class StartupTest : public QObject {
         QFETCH(QString, beepPanel);
         QFETCH(QString, wavePanel);
         QFETCH(QString, midiPanel);
-        const QString ini = dir_->path() + "/Zephorin.Ini";
-        testing::WriteFile(ini, file);
+        const QString ini = testing::WriteSettingsBeside(dir_->path(), file);
         Program program(dir_->path());
         TMainForm* f = program.form();
         QCOMPARE(program.modals().asked.size(), 0);
@@ -185,15 +185,68 @@ class StartupTest : public QObject {
 
     // TWAIT is shown nowhere but held.
     void snoozeLengthLoaded() {
-        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\nTWAIT=10\r\n");
+        testing::WriteSettingsBeside(dir_->path(), "[ZEPHORIN]\r\nTWAIT=10\r\n");
         Program program(dir_->path());
         QCOMPARE(WaitMinutes, std::int16_t(10));
+    }
+
+    // Why the first run was chosen is on the log: with nothing in the file's place, as news;
+    // with something else there, which a user would otherwise take for lost settings, as a
+    // warning that says what.
+    void firstRunSaysWhy_data() {
+        QTest::addColumn<QString>("inPlace");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("nothing") << "" << int(QtInfoMsg) << "first run: no settings file at ";
+        QTest::newRow("a folder") << "folder" << int(QtWarningMsg)
+                                  << "something other than a file stands in its place";
+        QTest::newRow("a link to nothing")
+            << "dangling" << int(QtWarningMsg) << "a link to nothing stands in its place";
+        QTest::newRow("too large")
+            << "large" << int(QtWarningMsg) << "more than a settings file may";
+    }
+    void firstRunSaysWhy() {
+        QFETCH(QString, inPlace);
+        QFETCH(int, type);
+        QFETCH(QString, says);
+        const QString ini = testing::SettingsBeside(dir_->path());
+        if (inPlace == "folder")
+            QVERIFY(QDir().mkdir(ini));
+        else if (inPlace == "dangling")
+            QVERIFY(QFile::link(dir_->path() + "/gone", ini));
+        else if (inPlace == "large")
+            testing::WriteFile(ini, "[ZEPHORIN]\r\n" + QByteArray(2 * 1024 * 1024, ';'));
+        QLoggingCategory::setFilterRules("zephorin.settings.info=true");
+        const auto rules = qScopeGuard([] { QLoggingCategory::setFilterRules({}); });
+        const testing::LogCapture log;
+        Program program(dir_->path());
+        QCOMPARE(program.modals().asked.size(), 1);  // the first-run message
+        const QStringList lines = log.messages(QtMsgType(type), "zephorin.settings");
+        QVERIFY2(lines.size() == 1 && lines[0].contains(says) && lines[0].contains(ini),
+                 qPrintable(lines.join('\n')));
+    }
+
+    // Without the executable's real path the settings file would be looked for in the working
+    // folder: the log says so.
+    void unresolvedExecutableSaysSo() {
+        const QString exe = dir_->path() + "/zephorin";
+        testing::WriteFile(exe, "#!");
+        QVERIFY(QFile::link(exe, dir_->path() + "/link"));
+        QVERIFY(QFile::link(dir_->path() + "/gone", dir_->path() + "/dangling"));
+        const testing::LogCapture log;
+        QCOMPARE(vcl::ResolvedExePath(dir_->path() + "/link"), QFileInfo(exe).canonicalFilePath());
+        QVERIFY(log.messages(QtWarningMsg, "zephorin.settings").isEmpty());
+        QCOMPARE(vcl::ResolvedExePath(dir_->path() + "/dangling"), QString());
+        const QStringList lines = log.messages(QtWarningMsg, "zephorin.settings");
+        QVERIFY2(lines.size() == 1 && lines[0].contains(dir_->path() + "/dangling") &&
+                     lines[0].contains("working folder"),
+                 qPrintable(lines.join('\n')));
     }
 
     // The file beside the executable counts, never one in the current directory.
     void currentDirectoryPlaysNoPart() {
         QTemporaryDir cwd;
-        testing::WriteFile(cwd.path() + "/Zephorin.Ini", "[ZEPHORIN]\r\nALARM=3\r\n");
+        testing::WriteSettingsBeside(cwd.path(), "[ZEPHORIN]\r\nALARM=3\r\n");
         const CurrentDirectory restore;
         QVERIFY(QDir::setCurrent(cwd.path()));
         {
@@ -205,7 +258,7 @@ class StartupTest : public QObject {
 
     // An error escaping a handler is shown in the error box and the program goes on.
     void handlerErrorIsShownAndTheProgramGoesOn() {
-        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\n");
+        testing::WriteSettingsBeside(dir_->path(), "[ZEPHORIN]\r\n");
         Program program(dir_->path());
         program.show();
         TMainForm* f = program.form();
@@ -247,7 +300,7 @@ class StartupTest : public QObject {
         QFETCH(int, thrown);
         QFETCH(QString, shown);
         QFETCH(QString, logged);
-        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\n");
+        testing::WriteSettingsBeside(dir_->path(), "[ZEPHORIN]\r\n");
         Program program(dir_->path());
         program.show();
         TMainForm* f = program.form();
@@ -281,7 +334,7 @@ class StartupTest : public QObject {
 
     // When even the error box fails, both failures are logged and the program goes on.
     void failingErrorBoxIsLogged() {
-        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\n");
+        testing::WriteSettingsBeside(dir_->path(), "[ZEPHORIN]\r\n");
         Program program(dir_->path());
         program.show();
         TMainForm* f = program.form();
@@ -312,7 +365,7 @@ class StartupTest : public QObject {
 
     // A look-up of a control that does not exist is an error in the error box, not a crash.
     void missingComponentIsAnError() {
-        testing::WriteFile(dir_->path() + "/Zephorin.Ini", "[ZEPHORIN]\r\n");
+        testing::WriteSettingsBeside(dir_->path(), "[ZEPHORIN]\r\n");
         Program program(dir_->path());
         program.show();
         TMainForm* f = program.form();

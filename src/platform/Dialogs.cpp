@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/Log.h"
 #include "platform/SysUtils.h"
 
 namespace vcl {
@@ -203,8 +204,14 @@ bool TOpenDialog::Execute() {
     const ModalAnswer answer = RunModal(r);
     // A name longer than a setting can hold would be stored cut, naming another file: refuse it
     // as the system's dialog refuses a name longer than its buffer.
-    if (answer.result != mrOk || answer.fileName.toUtf8().size() > kMaxFileNameBytes)
+    if (answer.result != mrOk)
         return false;
+    if (const qsizetype bytes = answer.fileName.toUtf8().size(); bytes > kMaxFileNameBytes) {
+        qCWarning(LogUi).noquote() << QString("file name refused: %1 bytes, more than %2")
+                                          .arg(bytes)
+                                          .arg(kMaxFileNameBytes);
+        return false;
+    }
     FileName = answer.fileName;
     return true;
 }

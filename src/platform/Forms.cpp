@@ -119,7 +119,7 @@ void TForm::SetFormStyle(TFormStyle style) {
     }
 }
 
-void TForm::SetFocus() {
+void TForm::RaiseAndFocus() {
     BringForward(this);
 }
 

@@ -55,7 +55,7 @@ class TForm : public QWidget {
     TFormStyle FormStyle() const { return style_; }
     void SetFormStyle(TFormStyle style);
     // Brings the window to the front and gives it the input focus.
-    void SetFocus();
+    void RaiseAndFocus();
 
     // Closes the window: OnClose decides; the main window then ends the application.
     void Close();

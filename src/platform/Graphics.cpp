@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QImageReader>
 
+#include "platform/Log.h"
+
 namespace vcl {
 
 namespace {
@@ -72,7 +74,10 @@ QFont MakeFont(const QString& face, int pixelHeight, unsigned style) {
 QImage ReadImage(const QString& path, const char* format) {
     QImageReader reader(path, format);
     reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    const QImage image = reader.read();
+    if (image.isNull())
+        qCWarning(LogPictures).noquote() << "cannot decode" << path << "-" << reader.errorString();
+    return image;
 }
 
 void InstallFontSubstitutions() {

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <utility>
 
-#include "platform/Forms.h"
+#include "platform/Guard.h"
 #include "platform/Log.h"
 #include "platform/WaveHeader.h"
 
@@ -106,7 +106,7 @@ std::optional<TMediaPlayer::FileStamp> TMediaPlayer::StampOf(const QString& file
 
 audio::Music TMediaPlayer::Load(const QString& fileName) {
     if (!audio::Ready())
-        throw EMCIDeviceError(audio::Error());  // the device has said why, once
+        throw EPlayerError(audio::Error());  // the device has said why, once
     QString error;
     if (QFile file(fileName); file.open(QIODevice::ReadOnly)) {
         const QByteArray head = file.read(audio::kWaveHeadBytes);
@@ -119,7 +119,7 @@ audio::Music TMediaPlayer::Load(const QString& fileName) {
         music = audio::LoadMusic(fileName, error);
     if (!music) {
         qCWarning(LogSound).noquote() << QStringLiteral("cannot play %1: %2").arg(fileName, error);
-        throw EMCIDeviceError(error);
+        throw EPlayerError(error);
     }
     return music;
 }
@@ -134,7 +134,7 @@ void TMediaPlayer::Prefetch(const QString& fileName) noexcept {
             return;
         ahead_ = Ahead{fileName, *stamp, {}};
         ahead_->music = Load(fileName);
-    } catch (const EMCIDeviceError&) {
+    } catch (const EPlayerError&) {
         // Logged by Load, and not held; the Open that follows meets the same failure.
     } catch (const std::exception& e) {
         qCWarning(LogSound).noquote() << QStringLiteral("cannot load %1 ahead: %2")
@@ -162,7 +162,7 @@ void TMediaPlayer::Open() {
 void TMediaPlayer::Play() {
     const bool asked = TakeChoice(true);
     if (!music_)
-        throw EMCIDeviceError("No sound file is open.");
+        throw EPlayerError("No sound file is open.");
     owed_.Settle();  // superseded
     Notice notice = Ask(asked);
     if (Playing()) {
@@ -206,19 +206,6 @@ bool TMediaPlayer::IsOpen() const {
 
 bool TMediaPlayer::Playing() const {
     return audio::MusicPlaying(ticket_);
-}
-
-void PlayBeep() {
-    audio::Beep();
-}
-
-void PrepareSound() noexcept {
-    try {
-        audio::Ready();  // a device that does not open says why on the log
-    } catch (const std::exception& e) {
-        // Out of memory, say: the first sound tries again and stays silent.
-        qCWarning(LogSound) << "cannot prepare the sound device:" << e.what();
-    }
 }
 
 }  // namespace vcl

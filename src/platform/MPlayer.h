@@ -8,13 +8,14 @@
 #include <memory>
 #include <optional>
 
-#include "platform/Controls.h"
+#include "platform/Component.h"
 #include "platform/SoundSystem.h"
 #include "platform/SysUtils.h"
 
 namespace vcl {
 
-class EMCIDeviceError : public Exception {
+// The player could not open or play a file: no device, a file it cannot decode, nothing open.
+class EPlayerError : public Exception {
   public:
     using Exception::Exception;
 };
@@ -36,10 +37,10 @@ class TMediaPlayer : public QWidget {
     // Whether the next single request asks for a notification (Play does by default, Open not).
     void SetNotify(bool notify);
 
-    // Closes a held device, then opens FileName; throws EMCIDeviceError, holding nothing, on
+    // Closes a held device, then opens FileName; throws EPlayerError, holding nothing, on
     // failure.
     void Open();
-    // Plays from the current position; throws EMCIDeviceError when nothing is open. A refusal
+    // Plays from the current position; throws EPlayerError when nothing is open. A refusal
     // of the sound system is not raised and the file stays open.
     void Play();
     // Stops and releases the device; harmless when nothing is open; never throws.
@@ -81,7 +82,7 @@ class TMediaPlayer : public QWidget {
         bool operator==(const FileStamp&) const = default;
     };
     static std::optional<FileStamp> StampOf(const QString& fileName);
-    // Throws EMCIDeviceError when the file cannot be played.
+    // Throws EPlayerError when the file cannot be played.
     static audio::Music Load(const QString& fileName);
     // Whether the request now made asks for a notice: as SetNotify chose, else `byDefault`.
     bool TakeChoice(bool byDefault);
@@ -104,10 +105,5 @@ class TMediaPlayer : public QWidget {
     std::uint64_t lastAsked_ = 0;  // numbers the requests that asked for a notice
     Notice owed_;                  // the notice of the playback on the channel, until it ends
 };
-
-// One short beep, mixed on its own channel; silent when there is no sound device.
-void PlayBeep();
-// Opens the sound device ahead of the first sound; nothing happens when there is none.
-void PrepareSound() noexcept;
 
 }  // namespace vcl

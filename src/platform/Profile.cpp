@@ -372,6 +372,8 @@ bool WriteInPlace(const QString& target, const QByteArray& bytes, const OnDisk& 
         QString reason = ErrorText(errno);
         if (!WriteAt(fd.get(), old.bytes) || ::ftruncate(fd.get(), off_t(old.bytes.size())) != 0)
             reason += "; the old bytes could not be put back: " + ErrorText(errno);
+        else if (::fsync(fd.get()) != 0)
+            reason += "; the old bytes put back could not be flushed: " + ErrorText(errno);
         return Refuse(why, reason);
     }
     if (::fsync(fd.get()) != 0 || !fd.close())

@@ -183,14 +183,16 @@ class Device {
             sdl->Mix_HaltChannel(-1);
             sdl->Mix_HaltMusic();
             // What is still loaded goes with the device; its handles then let go of nothing.
+            // In the reverse order of their making: the musics, the beep, the mixer.
             for (const auto& [id, music] : musics_)
                 sdl->Mix_FreeMusic(music);
             musics_.clear();
+            if (beep_)
+                sdl->Mix_FreeChunk(beep_);
+            beep_ = nullptr;
             sdl->Mix_CloseAudio();
             sdl->Mix_Quit();
         }
-        if (beep_)
-            sdl->Mix_FreeChunk(beep_);
         if (sdlUp_)
             sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
         // Nothing of SDL may be left running once library_ unloads it.
@@ -433,3 +435,20 @@ void Beep() {
 }
 
 }  // namespace vcl::audio
+
+namespace vcl {
+
+void PlayBeep() {
+    audio::Beep();
+}
+
+void PrepareSound() noexcept {
+    try {
+        audio::Ready();  // a device that does not open says why on the log
+    } catch (const std::exception& e) {
+        // Out of memory, say: the first sound tries again and stays silent.
+        qCWarning(LogSound) << "cannot prepare the sound device:" << e.what();
+    }
+}
+
+}  // namespace vcl

@@ -58,3 +58,12 @@ bool MusicPlaying(std::uint64_t ticket);
 void Beep();
 
 }  // namespace vcl::audio
+
+namespace vcl {
+
+// One short beep, mixed on its own channel; silent when there is no sound device.
+void PlayBeep();
+// Opens the sound device ahead of the first sound; nothing happens when there is none.
+void PrepareSound() noexcept;
+
+}  // namespace vcl

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QVarLengthArray>
 
+#include "platform/Log.h"
+
 namespace vcl {
 
 namespace {
@@ -173,7 +175,16 @@ QString ParamStr(int n) {
 QString ExeName() {
     if (!ExeNameOverride().isEmpty())
         return ExeNameOverride();
-    static const QString real = QFileInfo("/proc/self/exe").canonicalFilePath();
+    static const QString real = ResolvedExePath("/proc/self/exe");
+    return real;
+}
+
+QString ResolvedExePath(const QString& link) {
+    const QString real = QFileInfo(link).canonicalFilePath();
+    if (real.isEmpty())
+        qCWarning(LogSettings).noquote()
+            << "the executable's path is unknown:" << link
+            << "leads to no file; the settings file is looked for in the working folder";
     return real;
 }
 

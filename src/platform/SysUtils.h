@@ -71,6 +71,9 @@ QString ParamStr(int n);
 
 // The real path of the running executable, links resolved, or the one set below.
 QString ExeName();
+// The real path `link` leads to, links resolved; empty, with a warning on the log, when it leads
+// to no file.
+QString ResolvedExePath(const QString& link);
 // Puts the executable elsewhere (tests place it in a temporary folder); empty: the real one.
 void SetExeName(const QString& path);
 

@@ -87,6 +87,13 @@ QByteArray MidiFile(const QList<Note>& notes) {
     return out + track;
 }
 
+std::unique_ptr<DiskAudio> DiskAudio::Capture(const QTemporaryDir& dir) {
+    if (!dir.isValid())
+        qFatal("no folder for the captured sound: %s", qPrintable(dir.errorString()));
+    UseDiskAudio(dir.filePath("out.raw"));
+    return std::make_unique<DiskAudio>(dir.filePath("out.raw"));
+}
+
 void UseDiskAudio(const QString& path) {
     qputenv("SDL_AUDIODRIVER", "disk");
     qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(path));

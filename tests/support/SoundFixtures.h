@@ -4,7 +4,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 #include <QVector>
+#include <memory>
 
 namespace testing::sound {
 
@@ -39,6 +41,9 @@ class DiskAudio {
     static constexpr int kRate = 44100;
     static constexpr int kSilence = 300;  // a peak below this is silence
     explicit DiskAudio(QString path) : path_(std::move(path)) {}
+    // The set-up of every test program that listens: this process's sound goes to a file in
+    // `dir`, read back by the returned capture. Call in initTestCase, before the first sound.
+    static std::unique_ptr<DiskAudio> Capture(const QTemporaryDir& dir);
 
     static qint64 Frames(int ms) { return qint64(ms) * kRate / 1000; }
     // Frames written so far.

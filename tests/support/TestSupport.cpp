@@ -1,7 +1,12 @@
 #include "TestSupport.h"
 
+#include <unistd.h>
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QWindow>
+#include <ctime>
 
 #include "Info.h"
 #include "Main.h"
@@ -59,9 +64,7 @@ void Program::show() {
 void ResetProgramState() {
     ResetSettings();
     IniFileName.clear();
-    PlanHour = PlanHourAmPm = PlanMinute = PlanDoing = Unset;
-    Armed = false;
-    PlanDue = RangMinute = QDateTime();
+    ResetPlan();
     BeepCounter = 0;
 }
 
@@ -72,8 +75,47 @@ FixedClock::FixedClock(const QDateTime& moment) : now_(std::make_shared<QDateTim
     vcl::SetClockSource([t] { return *t; });
 }
 
+ZoneInForce::ZoneInForce() : had_(qEnvironmentVariableIsSet("TZ")), zone_(qgetenv("TZ")) {}
+
+ZoneInForce::~ZoneInForce() {
+    if (had_) {
+        qputenv("TZ", zone_);
+    } else {
+        qunsetenv("TZ");
+    }
+    tzset();
+}
+
+void ZoneInForce::Use(const QByteArray& zone) {
+    qputenv("TZ", zone);
+    tzset();
+}
+
+ZonedMoment ReadZoned(const QString& text) {
+    const QStringList parts = text.split(' ');
+    ZonedMoment r{parts.value(0).toLatin1(), QDateTime::fromString(parts.value(1), Qt::ISODate)};
+    if (parts.size() != 2 || !r.moment.isValid())
+        qFatal("bad reading in a test row: %s", qPrintable(text));
+    return r;
+}
+
+QString SettingsBeside(const QString& exeDir) {
+    return exeDir + "/Zephorin.Ini";
+}
+
+QString WriteSettingsBeside(const QString& exeDir, const QByteArray& bytes) {
+    const QString path = SettingsBeside(exeDir);
+    WriteFile(path, bytes);
+    return path;
+}
+
+UnshownWindow::UnshownWindow() {
+    WriteSettingsBeside(dir.path());
+    program = std::make_unique<Program>(dir.path());
+}
+
 StartedWindow::StartedWindow(const QDateTime& now, const QStringList& params) {
-    WriteFile(dir.path() + "/Zephorin.Ini", "[ZEPHORIN]\r\nALARM=0\r\n");
+    WriteSettingsBeside(dir.path());
     clock = std::make_unique<FixedClock>(now);
     program = std::make_unique<Program>(dir.path(), params);
     program->show();
@@ -84,6 +126,20 @@ StartedWindow::StartedWindow(QTime now, const QStringList& params)
 
 void StartedWindow::click(const QString& name) const {
     ClickControl(form(), name);
+}
+
+void StartedWindow::arm(const QString& planned, int purpose) const {
+    const QTime t = QTime::fromString(planned, "hh:mm");
+    QVERIFY2(t.isValid() && t.minute() % 5 == 0, qPrintable("no button plans " + planned));
+    click(kHourButtons.Name(t.hour() + 1));
+    click(kMinuteButtons.Name(t.minute() / 5 + 1));
+    click(kPurposeButtons.Name(purpose));
+    click("StartSpeedButton");
+}
+
+bool StartedWindow::ringing() const {
+    return form()->Caption() == "Zephorin" && form()->WindowState() == vcl::wsNormal &&
+           form()->AlarmPanel->isVisible() && !Armed;
 }
 
 void StartedWindow::tick(QTime now) const {
@@ -106,6 +162,44 @@ void FixedClock::set(QTime time) {
 
 FixedClock::~FixedClock() {
     vcl::SetClockSource({});
+}
+
+QString CurrentCase() {
+    const QString function = QString::fromLatin1(QTest::currentTestFunction());
+    const char* tag = QTest::currentDataTag();
+    return tag ? function + ":" + QString::fromUtf8(tag) : function;
+}
+
+ChildRun RunCaseInChild(const QString& testCase, const QProcessEnvironment& env, int timeoutMs,
+                        bool asNobody) {
+    QProcess child;
+    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+    all.insert(env);
+    child.setProcessEnvironment(all);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    const QString self = QCoreApplication::applicationFilePath();
+    if (asNobody && ::geteuid() == 0) {
+        child.start("setpriv",
+                    {"--reuid=65534", "--regid=65534", "--clear-groups", self, testCase});
+    } else {
+        child.start(self, {testCase});
+    }
+    ChildRun run;
+    if (!child.waitForStarted())
+        return run;
+    run.ended = child.waitForFinished(timeoutMs);
+    if (!run.ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    run.output = child.readAll();
+    // A crash may end in a signal, or in exit code 1 where a sanitizer took the signal.
+    const QRegularExpression pass(
+        "^PASS   : \\w+::" + QRegularExpression::escape(testCase.section(':', 0, 0)) + "\\(",
+        QRegularExpression::MultilineOption);
+    run.passed = run.ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+                 pass.match(QString::fromUtf8(run.output)).hasMatch();
+    return run;
 }
 
 void ClickAt(QWidget* window, QPoint windowPos) {

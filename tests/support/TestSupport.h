@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QPoint>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,6 +52,24 @@ class Program {
 // Resets every module-level value to what it holds when the program is loaded.
 void ResetProgramState();
 
+// A settings file that only chooses silence: start-up takes the normal branch and shows no box.
+inline constexpr char kQuietSettings[] = "[ZEPHORIN]\r\nALARM=0\r\n";
+// The settings file's path beside the executable in `exeDir`.
+QString SettingsBeside(const QString& exeDir);
+// Writes the settings file beside the executable in `exeDir`; returns its path.
+QString WriteSettingsBeside(const QString& exeDir, const QByteArray& bytes = kQuietSettings);
+
+// The program's windows as start-up builds them beside a quiet settings file, not yet shown, on
+// the real clock: the fixture of the tests that look at the windows as they are built.
+struct UnshownWindow {
+    QTemporaryDir dir;
+    std::unique_ptr<Program> program;
+
+    UnshownWindow();
+    TMainForm* form() const { return program->form(); }
+    void show() const { program->show(); }
+};
+
 // Sets the clock every part of the program reads; the returned object restores the real one.
 // A time of day alone starts on a fixed day (2026-12-20, local time); set() with a time of day
 // alone moves the clock on to the next moment that shows it, into the next day when it is
@@ -68,6 +87,29 @@ class FixedClock {
     std::shared_ptr<QDateTime> now_;
 };
 
+// The time zone in force (TZ) for a test; the one before comes back when it goes.
+class ZoneInForce {
+  public:
+    ZoneInForce();
+    ~ZoneInForce();
+    ZoneInForce(const ZoneInForce&) = delete;
+    ZoneInForce& operator=(const ZoneInForce&) = delete;
+    static void Use(const QByteArray& zone);
+
+  private:
+    bool had_;
+    QByteArray zone_;
+};
+
+// "Zone ISO-moment", for example "Europe/Berlin 2027-03-28T03:00:00+02:00": a zone and a moment
+// written with its offset there, so a table row reads as the wall clock shows it.
+struct ZonedMoment {
+    QByteArray zone;
+    QDateTime moment;
+};
+// A malformed text ends the test program.
+ZonedMoment ReadZoned(const QString& text);
+
 // A started program with its settings file, so it opens without the first-run box, on a clock
 // the test sets: the fixture the tests of the plan and the clock share.
 struct StartedWindow {
@@ -79,11 +121,32 @@ struct StartedWindow {
     explicit StartedWindow(QTime now = QTime(6, 0), const QStringList& params = {});
     TMainForm* form() const { return program->form(); }
     void click(const QString& name) const;
+    // Plans `planned` ("hh:mm", the minute on a five-minute mark) for purpose 1..8 through the
+    // three rows, then clicks Start.
+    void arm(const QString& planned, int purpose) const;
+    // The alarm rings: the window back and captioned "Zephorin", the alarm panel shown, the plan
+    // no longer armed.
+    bool ringing() const;
     // One tick of the clock timer at the given time, run as the timer runs it: the next moment
     // showing that time of day, or the moment given.
     void tick(QTime now) const;
     void tick(const QDateTime& now) const;
 };
+
+// The test function now running with its data tag, "function:tag", as a test program takes it.
+QString CurrentCase();
+
+// A case of this test program ("function" or "function:tag") run again in a child process, so
+// a hang or a crash fails that case alone, with `env` added to this process's environment; as
+// the unprivileged user nobody when `asNobody` and this runs as root. A watchdog kills a child
+// that runs longer than `timeoutMs`.
+struct ChildRun {
+    bool ended = false;   // by itself, before the watchdog
+    bool passed = false;  // exit code 0, and the function reported as passed
+    QByteArray output;    // standard output and error
+};
+ChildRun RunCaseInChild(const QString& testCase, const QProcessEnvironment& env, int timeoutMs,
+                        bool asNobody = false);
 
 // A left click at window coordinates, delivered through the window system as a user's is: the
 // control under that point gets it, whatever lies there.

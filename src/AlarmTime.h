@@ -1,0 +1,59 @@
+// When the alarm rings and when the clock ticks: arithmetic over readings of the clock, with no
+// window and no clock of its own. The handlers read the clock once and pass what they read.
+//
+// A moment is what Now() gives: an instant, shown in the zone in force. A wall reading is what the
+// local wall clock showed at a moment, in the zone in force when it was read: a date and time of
+// day held as UTC only so that no zone rule can move it; it is no UTC time. The functions take
+// whole readings, the moment with its wall reading, so how a due moment is counted (on the wall
+// clock, or in elapsed time) can change here without the handlers.
+#pragma once
+
+#include <QDateTime>
+#include <QTime>
+
+namespace alarmtime {
+
+// When an armed plan rings. A plan rings at its time of day on the wall clock, in whichever zone
+// is in force then.
+struct Due {
+    QDateTime wall;  // a wall reading; invalid: never due
+    bool operator==(const Due&) const = default;
+};
+
+// What the local wall clock shows at `moment` in the zone in force now: its date and time of day
+// there, tagged as UTC.
+QDateTime WallReading(const QDateTime& moment);
+// The start of the minute of a wall reading.
+QDateTime MinuteStart(const QDateTime& wall);
+
+// One reading of the clock: the moment, and the wall reading of it made then.
+struct Reading {
+    QDateTime moment;
+    QDateTime wall;
+};
+// Reads `moment` on the wall clock of the zone in force now.
+Reading Read(const QDateTime& moment);
+
+// A plan for hour:minute armed at `now` is due at the first wall reading at or after the start
+// of the minute of `now` whose time of day is hour:minute:00: armed within the planned minute,
+// at once; armed after it, the next day.
+Due DueFrom(const Reading& now, int hour, int minute);
+// Whether `due` has come at `now`. Reached, not matched: a minute that no tick saw (a suspend, a
+// stopped process, a clock put forward) rings late instead of a day later.
+bool DueReached(const Reading& now, const Due& due);
+// Whether `now` lies in the minute before `due`, in which the sound is made ready.
+bool InPreparation(const Reading& now, const Due& due);
+
+// The snooze pressed at `pressed`, after an alarm that rang at `rang`, is due `waitMinutes` on
+// from the start of the minute that rang; when that has passed already, from the start of the
+// minute of the press.
+Due SnoozeDue(const Reading& rang, const Reading& pressed, int waitMinutes);
+
+// The clock ticks on whole multiples of `periodMs` of the wall clock's time of day.
+// From a timer started at `now` to its first tick: the first multiple at least one period on.
+int MsToFirstTick(const QTime& now, int periodMs);
+// From a tick at `now` to the next: the multiple one period after the one nearest to `now`, so a
+// tick that comes a little early or late, or after the clock was changed, is put back in step.
+int MsToNextTick(const QTime& now, int periodMs);
+
+}  // namespace alarmtime
