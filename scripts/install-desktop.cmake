@@ -35,7 +35,7 @@ function(zephorin_note_new_folders)
     # An install over an earlier one: the folders that one made are still the install's own.
     set(old "$ENV{DESTDIR}${prefix}/lib/zephorin/${ZEPHORIN_LIST_NAME}")
     if(EXISTS "${old}")
-        file(STRINGS "${old}" lines)
+        file(STRINGS "${old}" lines ENCODING UTF-8)
         foreach(line ${lines})
             if(line MATCHES "^(.+)/$")
                 list(APPEND made "${CMAKE_MATCH_1}")
