@@ -1,25 +1,43 @@
-# make run: install what is missing, build, start the clock.
-# make test: the same build, then every test.
-# make bench: the same build, then the benchmarks (bench/run.sh, about ten minutes).
+# make run: install what the program needs, build the program alone, start the clock.
+# make test: install what the tests need too, build everything, then every test.
+# make install: the program for the current user, under PREFIX (default ~/.local), no root needed;
+#   make uninstall PREFIX=... takes it away again, all but the settings file.
+# make bench: the full build, then the benchmarks (bench/run.sh, about ten minutes).
 # make soak: 7 simulated days of the real program, plain and with sanitizers (about 11 minutes).
 # make fuzz: the settings and WAV-header fuzzers for FUZZ_SECONDS in all (default 600).
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= $(HOME)/.local
 
-.PHONY: run test build deps screenshots bench asan soak fuzz
+.PHONY: run test build program deps deps-all install uninstall screenshots bench asan \
+	soak fuzz
 
 deps:
 	@scripts/install-deps.sh
 
-build: deps
+deps-all:
+	@scripts/install-deps.sh --all
+
+# The program and what it is built from, nothing of the tests or the bench.
+program: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target zephorin
+
+build: deps-all
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+run: program
 	./$(BUILD_DIR)/zephorin
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+install: program
+	cmake --install $(BUILD_DIR) --prefix "$$(realpath -m -- "$(PREFIX)")"
+
+uninstall:
+	scripts/uninstall.sh "$(PREFIX)"
 
 # The pictures in the README, drawn by the program itself.
 screenshots: build
@@ -29,12 +47,12 @@ screenshots: build
 bench: build
 	bench/run.sh $(BUILD_DIR)
 
-asan: deps
+asan: deps-all
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHORIN_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
 
 soak: build asan
 	tests/soak.sh --days $(or $(SOAK_DAYS),7) $(BUILD_DIR)/zephorin build-asan/zephorin
 
-fuzz: deps
+fuzz: deps-all
 	JOBS=$(JOBS) fuzz/run.sh $(or $(FUZZ_SECONDS),600)

@@ -659,6 +659,28 @@ def render_portrait():
 
 # ---------------------------------------------------------------- main
 
+def enlarged(rows, n):
+    return [[p for p in r for _ in range(n)] for r in rows for _ in range(n)]
+
+
+def halved(rows):
+    """Each 2x2 block averaged, colours weighted by their alpha, so the transparent
+    background does not darken the edges."""
+    out = []
+    for y in range(0, len(rows), 2):
+        row = []
+        for x in range(0, len(rows[y]), 2):
+            block = [rows[y][x], rows[y][x + 1], rows[y + 1][x], rows[y + 1][x + 1]]
+            a = sum(p[3] for p in block)
+            if a == 0:
+                row.append((0, 0, 0, 0))
+                continue
+            rgb = tuple((sum(p[i] * p[3] for p in block) + a // 2) // a for i in range(3))
+            row.append(rgb + ((a + 2) // 4,))
+        out.append(row)
+    return out
+
+
 def rgba(cv, transparent=None):
     return [[PALETTE16[c] + ((0,) if c == transparent else (255,)) for c in row]
             for row in cv.px]
@@ -668,8 +690,13 @@ def main():
     clock, bg = draw_clock()
     rows = [[(0, 0, 0, 0) if p[3] == 0 else p for p in r] for r in rgba(clock, bg)]
     write_png_rgba('icon.png', rows)
-    big = [[p for p in r for _ in range(4)] for r in rows for _ in range(4)]
-    write_png_rgba('icon-128.png', big)
+    write_png_rgba('icon-128.png', enlarged(rows, 4))
+    # The other sizes of the desktop's icon theme: whole multiples of the 32-pixel drawing,
+    # halved where the size is not one.
+    write_png_rgba('icon-16.png', halved(rows))
+    write_png_rgba('icon-48.png', halved(enlarged(rows, 3)))
+    write_png_rgba('icon-64.png', enlarged(rows, 2))
+    write_png_rgba('icon-256.png', enlarged(rows, 8))
 
     makers = [draw_tv, draw_handshake, draw_phone, draw_tray,
               draw_dog, draw_table, draw_smiley, draw_moon]

@@ -1,15 +1,38 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need, only those missing.
+# Installs the Debian packages that are missing, and only those.
+#   scripts/install-deps.sh        what the program needs to be built and to run (make run)
+#   scripts/install-deps.sh --all  that, and what the tests, the bench and the fuzzers need
 set -euo pipefail
 
-packages=(
+# The build, Qt 6 Widgets and the XCB headers for the window, SDL2_mixer for the sound, a General
+# MIDI soundfont for MIDI alarms, the fonts the window is drawn in.
+program=(
     build-essential cmake pkg-config
-    qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev
+    qt6-base-dev libgl-dev libxcb1-dev
     libsdl2-mixer-dev timgm6mb-soundfont
     fonts-ipafont-gothic fonts-liberation2
-    xvfb openbox xdotool faketime x11-utils x11-apps imagemagick sox strace
-    hyperfine time clang-14 clang-format-14 libclang-rt-14-dev valgrind
 )
+# The end-to-end tests: an X server, a window manager, real input, a faked clock, screenshots,
+# xlogo for a window in front; strace to see a save's flushes; the install test: the desktop
+# entry and metainfo checkers and gio to launch the entry.
+tests=(
+    xvfb openbox xdotool faketime x11-utils x11-apps imagemagick strace
+    desktop-file-utils appstream libglib2.0-bin
+)
+# make bench: xclock to compare with, timings, audio measured with sox.
+bench=(x11-apps hyperfine time sox valgrind)
+# make fuzz and the format check (CI): clang's libFuzzer and clang-format.
+fuzz=(clang-14 libclang-rt-14-dev clang-format-14)
+
+packages=("${program[@]}")
+case "${1:-}" in
+    "") ;;
+    --all) packages+=("${tests[@]}" "${bench[@]}" "${fuzz[@]}") ;;
+    *)
+        echo "usage: $0 [--all]" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,11 +4,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
+#include <QTextLayout>
 #include <QTimer>
 
 #include "TestSupport.h"
@@ -235,6 +237,52 @@ class DialogsTest : public QObject {
         QCOMPARE(title, QString("zephorin"));
         QCOMPARE(icon, QMessageBox::NoIcon);
         QCOMPARE(texts, QStringList{"OK"});
+    }
+
+    // The first-run message never breaks ＭＩＤＩ or ＷＡＶＥ across two lines, whatever width the
+    // box gets (a larger scale, another font), and shows the message's characters and no others.
+    void realBoxKeepsWordsWhole() {
+        const QString message =
+            "最初にアラーム用サウンドの選択をしてください．ＭＩＤＩやＷＡＶＥを使用"
+            "する場合はＭＩＤＩ／ＷＡＶＥファイルのパスも設定します．";
+        QString shown;
+        QFont font;
+        int width = 0;
+        WhenModalOpens([&](QWidget* w) {
+            if (auto* label = w->findChild<QLabel*>("qt_msgbox_label")) {
+                shown = label->text();
+                font = label->font();
+                width = label->contentsRect().width();
+            }
+            QTest::keyClick(w, Qt::Key_Return);
+        });
+        ShowMessage(message);
+        QVERIFY(width > 0);
+        QCOMPARE(QString(shown).remove(QChar(0x2060)), message);
+        const auto fullWidth = [](QChar c) {
+            return (c >= QChar(0xFF21) && c <= QChar(0xFF3A)) ||
+                   (c >= QChar(0xFF10) && c <= QChar(0xFF19));
+        };
+        QList<int> widths{width};
+        for (int w = 60; w <= 700; w += 3)
+            widths << w;
+        for (const int w : widths) {
+            QTextLayout layout(shown, font);
+            layout.setTextOption(QTextOption(Qt::AlignLeft));  // word wrap, as the box's label
+            layout.beginLayout();
+            QStringList lines;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(w);
+                lines << shown.mid(line.textStart(), line.textLength()).remove(QChar(0x2060));
+            }
+            layout.endLayout();
+            QCOMPARE(lines.join(QString()), message);
+            for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+                QVERIFY2(
+                    !(fullWidth(lines[i].back()) && fullWidth(lines[i + 1].front())),
+                    qPrintable(QString("at %1 px: %2 | %3").arg(w).arg(lines[i], lines[i + 1])));
+            }
+        }
     }
 
     // File names are case-sensitive here: the pattern must still find every spelling.

@@ -1,6 +1,7 @@
 // How the platform draws what the user sees: small captions crisp and larger ones smooth, push
 // buttons like the rest of the window in every state, and the program's icon on every box.
 #include <QDialog>
+#include <QGroupBox>
 #include <QSet>
 #include <QTimer>
 
@@ -27,6 +28,32 @@ int CountOf(const QImage& shot, const QRect& area, const QColor& colour) {
         for (int x = area.left(); x <= area.right(); ++x)
             n += shot.pixelColor(x, y) == colour;
     return n;
+}
+
+// The colours met along one row (or column) of the device pixels that show logical pixel `at`,
+// each run of one colour once: the sequence of a control's edges, whatever their widths.
+QList<QRgb> Runs(QWidget* control, qreal scale, bool row, int at) {
+    QImage image((QSizeF(control->size()) * scale).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::magenta);
+    control->render(&image, {}, {}, QWidget::DrawWindowBackground);
+    const int line = int((at + 0.5) * scale);
+    QList<QRgb> runs;
+    for (int i = 0; i < (row ? image.width() : image.height()); ++i) {
+        const QRgb c = row ? image.pixel(i, line) : image.pixel(line, i);
+        if (runs.isEmpty() || runs.back() != c)
+            runs.append(c);
+    }
+    return runs;
+}
+
+QList<QRgb> Merged(const QList<QColor>& colours) {
+    QList<QRgb> runs;
+    for (const QColor& c : colours) {
+        if (runs.isEmpty() || runs.back() != c.rgb())
+            runs.append(c.rgb());
+    }
+    return runs;
 }
 
 QImage IconImage(const QIcon& icon) {
@@ -163,6 +190,40 @@ class LookTest : public QObject {
             const QImage plain = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
             QVERIFY(black > CountOf(plain, inner, vcl::clBlack) + 40);
         }
+    }
+
+    // At any scale, fractional ones too, every line of a face or a frame covers whole device
+    // pixels and meets the next: black, white, grey and shadow follow each other as at 1.0,
+    // with no face grey showing between them.
+    void edgesOnWholeDevicePixels_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qreal>("scale");
+        for (const char* name : {"SpeedButton1", "MoreButton", "GroupBox1"}) {
+            for (const qreal scale : {1.0, 1.25, 1.5, 1.75, 2.0})
+                QTest::addRow("%s at %.2f", name, scale) << QString(name) << scale;
+        }
+    }
+    void edgesOnWholeDevicePixels() {
+        QFETCH(QString, name);
+        QFETCH(qreal, scale);
+        QWidget* w = program_->form()->Find<QWidget>(name);
+        QList<QRgb> across, down;
+        if (qobject_cast<QGroupBox*>(w)) {
+            // Etched: a shadow line, then a white one below and right of it.
+            const QColor back = w->palette().color(QPalette::Window);
+            const QList<QColor> etched{vcl::clBtnShadow, vcl::clBtnHighlight, back,
+                                       vcl::clBtnShadow, vcl::clBtnHighlight};
+            across = Merged(etched);
+            down = Merged(QList<QColor>{back} + etched);
+            QCOMPARE(Runs(w, scale, true, w->height() - 6), across);
+            QCOMPARE(Runs(w, scale, false, w->width() - 6), down);
+            return;
+        }
+        // Raised: the black frame, white above and left, the face, a two-line shadow.
+        across = down = Merged(
+            {vcl::clBlack, vcl::clBtnHighlight, vcl::clBtnFace, vcl::clBtnShadow, vcl::clBlack});
+        QCOMPARE(Runs(w, scale, true, 3), across);
+        QCOMPARE(Runs(w, scale, false, 3), down);
     }
 
     // Every box the program shows carries the program's icon, the main window's.

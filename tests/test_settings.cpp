@@ -90,6 +90,13 @@ int RunAsNobody(const std::function<int()>& work) {
     return WEXITSTATUS(status);
 }
 
+// Where a child's log lines go: a pipe the parent reads once the child is done.
+int logPipe = -1;
+void LogToPipe(QtMsgType, const QMessageLogContext&, const QString& message) {
+    const QByteArray line = message.toUtf8() + '\n';
+    (void)!::write(logPipe, line.constData(), size_t(line.size()));
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Values)
@@ -124,6 +131,7 @@ class TestSettings : public QObject {
     void failedSaveLogsWhy();
     void unreadableFileKept_data();
     void unreadableFileKept();
+    void unwritableFolderSaysWhere();
 
   private:
     QString ini() const { return dir_->filePath("Zephorin.Ini"); }
@@ -603,6 +611,42 @@ void TestSettings::unreadableFileKept() {
     QCOMPARE(int(st.st_mode & 07777), mode);
     QCOMPARE(testing::DirEntries(dir_->path()), QStringList{"Zephorin.Ini"});
     QCOMPARE_MEMORY(memory);
+}
+
+// A folder that takes no new files (a shared install): the save fails, the window's message is
+// the usual one, and the log says which folder and that the program belongs where its user can
+// write.
+void TestSettings::unwritableFolderSaysWhere() {
+    const QByteArray dirName = QFile::encodeName(dir_->path());
+    const bool root = ::geteuid() == 0;
+    // Root writes everywhere: the save then runs as nobody, in a folder that stays root's.
+    QVERIFY(::chmod(dirName.constData(), root ? 0755 : 0555) == 0);
+    testing::SetSettings({1, 5, 3, "", ""});
+    int fds[2];
+    QVERIFY(::pipe(fds) == 0);
+    const auto save = [fds] {
+        logPipe = fds[1];
+        const QtMessageHandler previous = qInstallMessageHandler(LogToPipe);
+        const bool saved = SaveSettings();
+        qInstallMessageHandler(previous);
+        return saved ? 0 : 1;
+    };
+    const int code = root ? RunAsNobody(save) : save();
+    ::close(fds[1]);
+    QByteArray log;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        log.append(buffer, n);
+    ::close(fds[0]);
+    QVERIFY(::chmod(dirName.constData(), 0700) == 0);
+    QCOMPARE(code, 1);
+    QVERIFY(!QFileInfo::exists(ini()));
+    const QString expected =
+        QString(
+            "its folder %1 takes no new files (%2): the program must be installed in a folder "
+            "its user can write")
+            .arg(dir_->path(), SystemText(EACCES));
+    QVERIFY2(QString::fromUtf8(log).contains(expected), log.constData());
 }
 
 ZEPHORIN_TEST_MAIN(TestSettings)

@@ -101,6 +101,44 @@ class SoundDevicesTest : public QObject {
         // Silent on the window, but the log says why.
         QVERIFY2(output.contains("no sound: "), output.constData());
     }
+
+    // libasound's own complaints about a missing card go through the sound log, so the log rules
+    // silence them with the rest; they never reach standard error by themselves.
+    void alsaSpeaksThroughTheLog_data() {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("log off") << "zephorin.*=false" << false;
+        QTest::newRow("sound detail on") << "zephorin.sound.debug=true" << true;
+    }
+    void alsaSpeaksThroughTheLog() {
+        QFETCH(QString, rules);
+        QFETCH(bool, shown);
+        if (qEnvironmentVariableIsSet(kDriverVar))
+            QSKIP("a child runs the ringing only");
+        QTemporaryDir runtime;  // Qt would complain on standard error of a missing one
+        QVERIFY(QFile::setPermissions(runtime.path(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kDriverVar, "alsa");
+        env.insert(kDeviceVar, "0");
+        env.insert("AUDIODEV", "hw:97,0");
+        env.insert("QT_LOGGING_RULES", rules);
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"ringing:beep"});
+        QVERIFY(child.waitForStarted());
+        const bool finished = child.waitForFinished(120000);
+        if (!finished)
+            child.kill();
+        const QByteArray out = child.readAllStandardOutput();
+        const QByteArray err = child.readAllStandardError();
+        QVERIFY2(finished && child.exitCode() == 0, out.constData());
+        QVERIFY2(!err.contains("ALSA lib"), err.constData());
+        QCOMPARE((out + err).contains("zephorin.sound: ALSA: "), shown);
+        if (!shown)
+            QVERIFY2(err.isEmpty(), err.constData());
+    }
 };
 
 ZEPHORIN_TEST_MAIN(SoundDevicesTest)

@@ -63,8 +63,29 @@ QMessageBox::Icon IconOf(const ModalRequest& r) {
     return QMessageBox::NoIcon;
 }
 
+// Full-width Latin letters and digits, as in ＷＡＶＥ: each counts as a word of its own to the line
+// breaker, as a kanji does.
+bool FullWidthAlphanumeric(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0xFF10 && u <= 0xFF19) || (u >= 0xFF21 && u <= 0xFF3A) ||
+           (u >= 0xFF41 && u <= 0xFF5A);
+}
+
+// The text as the box shows it: an invisible word joiner (U+2060) between two full-width
+// letters, so that a line never breaks inside ＷＡＶＥ or ＭＩＤＩ. The request keeps its text.
+QString UnbrokenWords(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i > 0 && FullWidthAlphanumeric(text[i - 1]) && FullWidthAlphanumeric(text[i]))
+            shown += QChar(0x2060);
+        shown += text[i];
+    }
+    return shown;
+}
+
 ModalAnswer ShowBox(const ModalRequest& r) {
-    QMessageBox box(IconOf(r), r.caption, r.text, QMessageBox::NoButton,
+    QMessageBox box(IconOf(r), r.caption, UnbrokenWords(r.text), QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.setObjectName("ModalBox");
     QAbstractButton* escape = nullptr;

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
+#include <algorithm>
 
 #include "platform/Cover.h"
 #include "platform/Dialogs.h"
@@ -176,8 +177,10 @@ void TForm::CenterOnScreen() {
     const QRect area = s->availableGeometry();
     placedWith_ = frame_.value_or(lastFrame.value_or(QMargins()));
     const QSize framed = size().grownBy(placedWith_);
-    const QPoint corner(area.x() + (area.width() - framed.width()) / 2,
-                        area.y() + (area.height() - framed.height()) / 2);
+    // A window larger than the screen (a small screen, a large scale) keeps its top-left corner,
+    // where its caption and first controls are, on the screen.
+    const QPoint corner(area.x() + std::max(0, (area.width() - framed.width()) / 2),
+                        area.y() + std::max(0, (area.height() - framed.height()) / 2));
     setGeometry(QRect(corner + QPoint(placedWith_.left(), placedWith_.top()), size()));
 }
 

@@ -11,12 +11,26 @@ namespace vcl {
 
 namespace {
 // A line one pixel wide, both ends included: the pixels the pen would set, filled directly,
-// which costs a fraction of the raster engine's line drawing.
+// which costs a fraction of the raster engine's line drawing. Filled, a pixel of the layout also
+// covers whole device pixels at a fractional scale (one or two at 1.5), meeting its neighbours
+// without a gap; a pen's line there is one device pixel wide and leaves the face showing between.
 void Line(QPainter& p, int x1, int y1, int x2, int y2, const QColor& color) {
     p.fillRect(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1,
                color);
 }
+
+// The outline of the pixels from (x1, y1) to (x2, y2), both corners included.
+void Outline(QPainter& p, int x1, int y1, int x2, int y2, const QColor& color) {
+    Line(p, x1, y1, x2, y1, color);
+    Line(p, x1, y2, x2, y2, color);
+    Line(p, x1, y1, x1, y2, color);
+    Line(p, x2, y1, x2, y2, color);
+}
 }  // namespace
+
+void FillLine(QPainter& p, int x1, int y1, int x2, int y2, const QColor& color) {
+    Line(p, x1, y1, x2, y2, color);
+}
 
 void DrawEdge(QPainter& p, QRect r, bool raised, int width) {
     const QColor light = raised ? clBtnHighlight : clBtnShadow;
@@ -32,21 +46,18 @@ void DrawEdge(QPainter& p, QRect r, bool raised, int width) {
 
 void DrawButtonFace(QPainter& p, QRect r, TButtonFace face, int frame) {
     p.fillRect(r, clBtnFace);
-    p.setPen(clBlack);
     for (int i = 0; i < frame; ++i) {
-        p.drawRect(r.adjusted(0, 0, -1, -1));
+        Outline(p, r.left(), r.top(), r.right(), r.bottom(), clBlack);
         r.adjust(1, 1, -1, -1);
     }
     if (face == bfRaised) {
         DrawEdge(p, r, true, 1);
-        p.setPen(clBtnShadow);
-        p.drawLine(r.left() + 1, r.bottom() - 1, r.right() - 1, r.bottom() - 1);
-        p.drawLine(r.right() - 1, r.top() + 1, r.right() - 1, r.bottom() - 1);
+        Line(p, r.left() + 1, r.bottom() - 1, r.right() - 1, r.bottom() - 1, clBtnShadow);
+        Line(p, r.right() - 1, r.top() + 1, r.right() - 1, r.bottom() - 1, clBtnShadow);
         return;
     }
-    p.setPen(clBtnShadow);
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
+    Line(p, r.left(), r.top(), r.right(), r.top(), clBtnShadow);
+    Line(p, r.left(), r.top(), r.left(), r.bottom(), clBtnShadow);
     if (face == bfLatched)
         p.fillRect(r.adjusted(1, 1, 0, 0), QBrush(clBtnHighlight, Qt::Dense4Pattern));
 }
@@ -70,10 +81,9 @@ void DrawGroupFrame(QGroupBox* box) {
     const QFontMetrics fm(box->font());
     const int top = fm.height() / 2;
     const QRect frame = box->rect().adjusted(0, top, -1, -1);
-    p.setPen(clBtnShadow);
-    p.drawRect(frame.adjusted(0, 0, -1, -1));
-    p.setPen(clBtnHighlight);
-    p.drawRect(frame.adjusted(1, 1, 0, 0));
+    Outline(p, frame.left(), frame.top(), frame.right(), frame.bottom(), clBtnShadow);
+    Outline(p, frame.left() + 1, frame.top() + 1, frame.right() + 1, frame.bottom() + 1,
+            clBtnHighlight);
     if (box->title().isEmpty())
         return;
     const QRect text(8, 0, fm.horizontalAdvance(box->title()), fm.height());

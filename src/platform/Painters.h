@@ -9,6 +9,10 @@ class QString;
 
 namespace vcl {
 
+// A line of the layout's pixels from (x1, y1) to (x2, y2), both ends included, in whole device
+// pixels at any scale. Lines are either level or upright.
+void FillLine(QPainter& p, int x1, int y1, int x2, int y2, const QColor& color);
+
 // The classic 3D edge, `width` lines deep: light above and left when raised, dark there when
 // lowered.
 void DrawEdge(QPainter& p, QRect r, bool raised, int width = 1);

@@ -401,6 +401,12 @@ bool Replace(const QString& target, const QByteArray& bytes, const OnDisk& old, 
         const int error = errno;
         if (existed && FolderTakesNoFiles(target))
             return WriteInPlace(target, bytes, old, why);
+        // A shared install, say: no save will ever work there, and the user should know why.
+        if (FolderTakesNoFiles(target))
+            return Refuse(why, QString("its folder %1 takes no new files (%2): the program must be "
+                                       "installed in a folder its user can write (make install "
+                                       "puts it in ~/.local/lib/zephorin)")
+                                   .arg(QFileInfo(target).absolutePath(), ErrorText(error)));
         return Refuse(why, Reason(file, error));
     }
     if (existed) {

@@ -12,6 +12,10 @@
 #include <QVector>
 #include <atomic>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <unordered_map>
@@ -124,6 +128,55 @@ class Library {
     void* handle_ = nullptr;
     Sdl sdl_;
     QString error_;
+};
+
+// libasound writes its errors (a missing card, an unknown device) straight to standard error
+// unless the program gives it a handler. SDL loads that same library, one copy per process, so
+// the handler set here takes its lines into the sound log, where the log rules reach them. They
+// are detail: the log's warning says already that the device did not open, and why.
+class AlsaErrors {
+  public:
+    AlsaErrors() {
+        handle_ = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!handle_)
+            return;  // no ALSA here, and nothing of it to hear
+        set_ = reinterpret_cast<SetHandler>(dlsym(handle_, "snd_lib_error_set_handler"));
+        if (set_)
+            set_(&AlsaErrors::Log);
+    }
+    ~AlsaErrors() {
+        if (set_)
+            set_(nullptr);
+        if (handle_)
+            dlclose(handle_);
+    }
+    AlsaErrors(const AlsaErrors&) = delete;
+    AlsaErrors& operator=(const AlsaErrors&) = delete;
+
+  private:
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+
+    // Also on the mixer's audio thread; the log is safe there.
+    static void Log(const char* file, int line, const char* function, int error, const char* format,
+                    ...) {
+        char text[512];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        QString message = QStringLiteral("ALSA: %1 (%2:%3, %4)")
+                              .arg(QString::fromLocal8Bit(text), QString::fromLocal8Bit(file))
+                              .arg(line)
+                              .arg(QString::fromLocal8Bit(function));
+        if (error != 0)
+            message +=
+                QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(std::abs(error)));
+        qCDebug(LogSound).noquote() << message;
+    }
+
+    void* handle_ = nullptr;
+    SetHandler set_ = nullptr;
 };
 
 class Device {
@@ -314,7 +367,8 @@ class Device {
             qCWarning(LogSound).noquote() << "no beep: the mixer did not take it:" << LastError();
     }
 
-    Library library_;  // first: unloaded only after everything below is gone
+    Library library_;        // first: unloaded only after everything below is gone
+    AlsaErrors alsaErrors_;  // before SDL starts, after it has stopped
     QString error_;
     QString soundFont_;
     bool sdlUp_ = false;

@@ -287,12 +287,12 @@ void TScrollBar::paintEvent(QPaintEvent*) {
     if (on && thumb.isValid())
         button(thumb, false);
     // The arrows: small solid triangles, one pixel column at a time.
-    p.setPen(on ? clBlack : clBtnShadow);
+    const QColor arrow = on ? clBlack : clBtnShadow;
     const int h = 3;
     const QPoint l = sub.center(), r = add.center();
     for (int i = 0; i <= h; ++i) {
-        p.drawLine(l.x() - 1 + i, l.y() - i, l.x() - 1 + i, l.y() + i);
-        p.drawLine(r.x() + 1 - i, r.y() - i, r.x() + 1 - i, r.y() + i);
+        FillLine(p, l.x() - 1 + i, l.y() - i, l.x() - 1 + i, l.y() + i, arrow);
+        FillLine(p, r.x() + 1 - i, r.y() - i, r.x() + 1 - i, r.y() + i, arrow);
     }
     if (hasFocus() && thumb.isValid()) {
         p.setBrush(Qt::NoBrush);

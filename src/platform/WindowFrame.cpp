@@ -73,13 +73,16 @@ bool ManagerAnswersFrameRequests(xcb_connection_t* c, xcb_window_t root, xcb_ato
     return false;
 }
 
-// left, right, top, bottom, as the window manager wrote them.
-std::optional<QMargins> ReadExtents(xcb_connection_t* c, xcb_window_t w, xcb_atom_t extents) {
+// left, right, top, bottom, as the window manager wrote them in the screen's pixels; returned in
+// the window's own, which differ when Qt scales the window.
+std::optional<QMargins> ReadExtents(xcb_connection_t* c, xcb_window_t w, xcb_atom_t extents,
+                                    qreal scale) {
     const auto reply = Property(c, w, extents, XCB_ATOM_CARDINAL, 4);
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 16)
         return std::nullopt;
     const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+    const auto logical = [scale](uint32_t pixels) { return qRound(pixels / scale); };
+    return QMargins(logical(v[0]), logical(v[2]), logical(v[1]), logical(v[3]));
 }
 
 // Tells a window of ours that the window manager wrote its frame's widths.
@@ -120,8 +123,8 @@ std::optional<QMargins> KnownFrameExtents(QWidget* window) {
     xcb_connection_t* c = Connection(window);
     if (!c)
         return std::nullopt;
-    return ReadExtents(c, static_cast<xcb_window_t>(window->winId()),
-                       Atom(c, "_NET_FRAME_EXTENTS"));
+    return ReadExtents(c, static_cast<xcb_window_t>(window->winId()), Atom(c, "_NET_FRAME_EXTENTS"),
+                       window->devicePixelRatio());
 }
 
 std::optional<QMargins> RequestFrameExtents(QWidget* window) {
@@ -134,7 +137,7 @@ std::optional<QMargins> RequestFrameExtents(QWidget* window) {
     const auto w = static_cast<xcb_window_t>(window->winId());
     const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
     // Shown before: the window manager wrote them then and keeps them.
-    if (auto known = ReadExtents(c, w, extents))
+    if (auto known = ReadExtents(c, w, extents, window->devicePixelRatio()))
         return known;
 
     const Reply<xcb_query_tree_reply_t> tree(
@@ -155,7 +158,7 @@ std::optional<QMargins> RequestFrameExtents(QWidget* window) {
     // Qt's own thread takes the events off the connection, so the answer is read, not awaited.
     const QDeadlineTimer deadline(kAnswerMs);
     do {
-        if (auto answered = ReadExtents(c, w, extents))
+        if (auto answered = ReadExtents(c, w, extents, window->devicePixelRatio()))
             return answered;
         QThread::msleep(2);
     } while (!deadline.hasExpired());

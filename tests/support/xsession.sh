@@ -36,7 +36,7 @@ xs_start() {
     local n i pid up
     for n in $(seq 90 150); do
         [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$XS_TMP/xvfb.log" 2>&1 &
+        Xvfb ":$n" -screen 0 ${XS_SCREEN:-1024x768x24} -nolisten tcp >"$XS_TMP/xvfb.log" 2>&1 &
         pid=$!
         export DISPLAY=":$n"
         up=false
