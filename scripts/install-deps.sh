@@ -6,7 +6,7 @@ packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev
     libsdl2-mixer-dev timgm6mb-soundfont
-    fonts-ipafont-gothic fonts-liberation2
+    fonts-ipafont-gothic fonts-liberation2 fonts-dejavu-core libfontconfig-dev python3-fonttools
     xvfb openbox xdotool faketime x11-utils x11-apps imagemagick sox
     hyperfine time clang-14 clang-format-14 libclang-rt-14-dev valgrind
 )

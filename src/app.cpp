@@ -3,6 +3,7 @@
 
 #include "Info.h"
 #include "Main.h"
+#include "platform/FontSet.h"
 #include "platform/Forms.h"
 #include "platform/Look.h"
 #include "platform/SysUtils.h"
@@ -24,6 +25,7 @@ void PreferX11OnWayland() {
 
 int main(int argc, char** argv) {
     PreferX11OnWayland();
+    vcl::UseLayoutFonts();
     QApplication app(argc, argv);
     const vcl::FormsGuard forms;  // the windows go before the QApplication
     vcl::InitializeLook(app);
