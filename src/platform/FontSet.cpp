@@ -3,9 +3,10 @@
 #include <fontconfig/fontconfig.h>
 
 #include <unistd.h>
+#include <QApplication>
 #include <QByteArray>
+#include <QFont>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
@@ -65,13 +66,16 @@ QByteArray OwnConfiguration() {
 }
 
 // Makes Qt read its font list anew from fontconfig's current configuration. Removing an
-// application font is the one public call that does; adding one only adds it.
+// application font is the one public call that does; adding one only adds it. A font already
+// in use keeps the glyph sources it found until it is made anew, so the application font is
+// given again as a copy of its own: boxes and dialogs made from then on look theirs up afresh.
 void ReloadQtFonts() {
     const FontFolder& folder = kFolders[1];
     const int id = QFontDatabase::addApplicationFont(
         QString::fromUtf8(FilePath(folder, *folder.files.begin())));
     if (id < 0 || !QFontDatabase::removeApplicationFont(id))
         qCWarning(LogFonts) << "Qt did not reload its font list";
+    QApplication::setFont(QApplication::font().resolve(QFont()));
 }
 
 }  // namespace
@@ -112,7 +116,7 @@ bool UseLayoutFonts() {
 }
 
 SystemFonts::SystemFonts() {
-    if (!ownConfig || !qGuiApp)
+    if (!ownConfig || !qApp)
         return;
     counted_ = true;
     if (systemFontsDepth++ > 0)
