@@ -7,7 +7,7 @@
 #
 #   bench/run.sh [BUILD_DIR]        (make bench builds first, then calls this)
 #
-# Knobs (environment): BENCH_PARTS (which measurements: "start memory idle alarm"), BENCH_RUNS (start-up and memory, default 10), BENCH_IDLE_RUNS (3),
+# Knobs (environment): BENCH_PARTS (which measurements: "start memory idle alarm fonts"), BENCH_RUNS (start-up and memory, default 10), BENCH_IDLE_RUNS (3),
 # BENCH_IDLE_SECONDS (60), BENCH_ALARM_RUNS (10), BENCH_AUDIO_FORMAT / _CHANNELS / _RATE
 # (the device format SDL_mixer asks for: s16, 2, 44100), BENCH_LOGS (a folder to keep the raw
 # logs in).
@@ -36,6 +36,10 @@
 #   opened with a real click on 音の選択, the window floor, the window floor showing the time
 #   on its two current-time panels (bench_floor_window clock), the Qt floor and xclock. The X server's own work for
 #   their repaints is not counted.
+# - fonts: start-up (exec to the window mapped, as above) of zephorin, the window floor and the
+#   Qt floor with the machine's own fonts and with BENCH_FONTS more (default 2500: links to the
+#   installed files in a folder of the user's own, tests/support/fonts.sh), in turns. Targets:
+#   zephorin within 1.2 x the Qt floor with many fonts, and within 1.1 x its own time with few.
 # - alarm: three instances (BEEP, WAVE, MIDI) per round, one after the other, each under libfaketime with a whole
 #   second offset (FAKETIME="+Ns" or "-Ns", FAKETIME_DONT_FAKE_MONOTONIC=1 so Qt's timers keep real
 #   time), chosen so that its fake 07:30:00 falls at a known real instant; the offset form
@@ -85,7 +89,7 @@ unset SDL_DISKAUDIOFILE
 started=$(date +%s)
 load_before=$(uptime | sed 's/.*load average: //')
 
-parts=" ${BENCH_PARTS:-start memory idle alarm} "
+parts=" ${BENCH_PARTS:-start memory idle alarm fonts} "
 want() { [[ $parts == *" $1 "* ]]; }
 # Every figure is "nan" until measured.
 declare -A start hyper paint rss peak idle restore_ms restore_max back_ms sound_ms after_ms offset_ms n_sound
@@ -393,6 +397,39 @@ if want alarm; then
     done
 fi
 
+# --- start-up with many fonts ------------------------------------------------------------------
+declare -A fonts_ms
+font_programs=(zephorin window floor)
+n_few=nan n_many=nan
+if want fonts; then
+    source "$root/tests/support/fonts.sh"
+    make_app "$T/fonts-app" 1
+    export SDL_DISKAUDIOFILE=$T/fonts-app/audio/out.raw
+    make_many_fonts "$T/many" "${BENCH_FONTS:-2500}"
+    n_few=$(fc-list | wc -l)
+    n_many=$(env "${fonts_env[@]}" fc-list | wc -l)
+    log "start-up with $n_few and with $n_many fonts: 2 warm-up rounds + $runs rounds, in turns"
+    for r in $(seq $((runs + 2))); do
+        for set in few many; do
+            vars=()
+            [ "$set" = many ] && vars=("${fonts_env[@]}")
+            for p in "${font_programs[@]}"; do
+                command_of "$p"
+                [ "$p" = zephorin ] && cmd=("$T/fonts-app/zephorin")
+                timelog=/dev/null
+                [ "$r" -gt 2 ] && timelog=$T/fonts-$set-$p.log
+                env "${vars[@]}" "$tools/bench_mapwait" --log "$timelog" "${title[$p]}" -- "${cmd[@]}" \
+                    >/dev/null 2>&1 || log "  $p, $set fonts: no window mapped in round $r"
+            done
+        done
+    done
+    for set in few many; do
+        for p in "${font_programs[@]}"; do
+            fonts_ms[$set-$p]=$(median <"$T/fonts-$set-$p.log" | awk '{printf "%.1f", $1}')
+        done
+    done
+fi
+
 # --- table ----------------------------------------------------------------------------------
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a == "" || b == "" || a == "nan" || b == "nan" || b == 0) print "–"; else printf "%.2f", a / b}'; }
 verdict() {  # VALUE LIMIT
@@ -451,13 +488,32 @@ table=$T/table.md
     echo "Medians of $runs runs (start-up, memory), $idle_runs runs (idle) and $alarm_runs runs per sound (alarm). Method: bench/README.md and the head of bench/run.sh."
 } >"$table"
 
+if want fonts; then
+    {
+        echo
+        echo "Start-up with the fonts a desktop has: exec → window mapped (ms), medians of $runs runs in turns; $n_few fonts are this machine's, $n_many adds links to them in a font folder of the user's own."
+        echo
+        echo "| fonts installed | zephorin | window floor | Qt floor | ÷ window floor | ÷ Qt floor | target | |"
+        echo "|---|---:|---:|---:|---:|---:|---|---|"
+        for set in few many; do
+            n=$n_few
+            [ "$set" = many ] && n=$n_many
+            z=${fonts_ms[$set-zephorin]} w=${fonts_ms[$set-window]} f=${fonts_ms[$set-floor]}
+            target="" judged=""
+            [ "$set" = many ] && target="≤ 1.2 × Qt floor" judged=$(verdict "$(ratio "$z" "$f")" 1.2)
+            echo "| $n | $z | $w | $f | $(ratio "$z" "$w") | $(ratio "$z" "$f") | $target | $judged |"
+        done
+        growth=$(ratio "${fonts_ms[many-zephorin]}" "${fonts_ms[few-zephorin]}")
+        echo "| zephorin, $n_many ÷ $n_few fonts | $growth | | | | | ≤ 1.1 | $(verdict "$growth" 1.1) |"
+    } >>"$table"
+fi
 cat "$table"
 if [ -n "${BENCH_LOGS:-}" ]; then
     mkdir -p "$BENCH_LOGS"
     (cd "$T" && find . -name '*.log' -exec cp --parents {} "$BENCH_LOGS" \;)
     log "raw logs copied to $BENCH_LOGS"
 fi
-if [ "$parts" = " start memory idle alarm " ]; then
+if [ "$parts" = " start memory idle alarm fonts " ]; then
     cp "$table" "$root/bench/results.md"
     log "done; table written to bench/results.md"
 else

@@ -10,13 +10,13 @@ program=(
     build-essential cmake pkg-config
     qt6-base-dev libgl-dev libxcb1-dev
     libsdl2-mixer-dev timgm6mb-soundfont
-    fonts-ipafont-gothic fonts-liberation2
+    fonts-ipafont-gothic fonts-liberation2 fonts-dejavu-core libfontconfig-dev
 )
 # The end-to-end tests: an X server, a window manager, real input, a faked clock, screenshots,
-# xlogo for a window in front; strace to see a save's flushes; the install test: the desktop
-# entry and metainfo checkers and gio to launch the entry.
+# xlogo for a window in front; strace to see a save's flushes; fonttools to make a test font;
+# the install test: the desktop entry and metainfo checkers and gio to launch the entry.
 tests=(
-    xvfb openbox xdotool faketime x11-utils x11-apps imagemagick strace
+    xvfb openbox xdotool faketime x11-utils x11-apps imagemagick strace python3-fonttools
     desktop-file-utils appstream libglib2.0-bin
 )
 # make bench: xclock to compare with, timings, audio measured with sox.

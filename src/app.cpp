@@ -5,6 +5,7 @@
 
 #include "Info.h"
 #include "Main.h"
+#include "platform/FontSet.h"
 #include "platform/Forms.h"
 #include "platform/Look.h"
 #include "platform/SysUtils.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     if (AnsweredOnTerminal(argc, argv))
         return 0;
     PreferX11OnWayland();
+    vcl::UseLayoutFonts();
     QApplication app(argc, argv);
     const vcl::FormsGuard forms;  // the windows go before the QApplication
     vcl::InitializeLook(app);

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +36,23 @@ void WhenModalOpens(std::function<void(QWidget*)> answer) {
         (void)QTest::qWaitForWindowActive(box);
         answer(box);
     });
+}
+
+// True when every character of `text` has a glyph in the font or in one Qt falls back to.
+bool Drawable(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    int glyphs = 0;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (quint32 glyph : run.glyphIndexes()) {
+            if (glyph == 0)
+                return false;
+            ++glyphs;
+        }
+    }
+    return glyphs == text.size();
 }
 
 // The names the dialog's file list shows (enabled items) in its current folder.
@@ -373,6 +392,33 @@ class DialogsTest : public QObject {
         QCOMPARE(startDir, dir.path() + "/sounds");
         QCOMPARE(startName, QString("wake.wav"));
         QCOMPARE(open.FileName, dir.path() + "/sounds/typed-but-missing.wav");
+    }
+
+    // The layouts' faces have no Arabic; a file named in it is still shown in letters, from the
+    // system's fonts, and the program's own set is back once the dialog is closed.
+    void realFileDialogDrawsAnyScript() {
+        const QString arabic = QString::fromUtf8("منبه");
+        const QStringList own = QFontDatabase::families();
+        QVERIFY(!own.contains("DejaVu Sans"));
+        QVERIFY(!Drawable(arabic, QApplication::font()));
+        QTemporaryDir dir;
+        testing::WriteFile(dir.path() + "/" + arabic + ".wav", "x");
+        bool drawable = false;
+        bool moreFamilies = false;
+        WhenModalOpens([&](QWidget* w) {
+            drawable = Drawable(arabic, w->font());
+            moreFamilies = QFontDatabase::families().size() > own.size();
+            w->close();
+        });
+        TOpenDialog open(nullptr, "OpenDialog1");
+        open.Title = "ＷＡＶＥファイルを選択してください";
+        open.Filter = "WAVE Files (*.WAV)|*.WAV";
+        open.FileName = dir.path() + "/" + arabic + ".wav";
+        QVERIFY(!open.Execute());
+        QVERIFY(drawable);
+        QVERIFY(moreFamilies);
+        QCOMPARE(QFontDatabase::families(), own);
+        QVERIFY(!Drawable(arabic, QApplication::font()));
     }
 
     void realFileDialogCancelled() {

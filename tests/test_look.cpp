@@ -1,6 +1,7 @@
 // How the platform draws what the user sees: small captions crisp and larger ones smooth, push
 // buttons like the rest of the window in every state, and the program's icon on every box.
 #include <QDialog>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QSet>
 #include <QTimer>
@@ -79,6 +80,20 @@ class LookTest : public QObject {
         const QStringList lines = log.messages(QtWarningMsg, "zephorin.pictures");
         QVERIFY2(lines.size() == 1 && lines[0].startsWith("cannot decode " + path + " - "),
                  qPrintable(lines.join('\n')));
+    }
+
+    // Of the installed fonts, the program sees the faces its layouts name and no other, however
+    // many the machine has.
+    void onlyTheLayoutsFaces() {
+        const QStringList families = QFontDatabase::families();
+        // Beside Qt's three generic names, which it always lists.
+        QCOMPARE(families, QStringList({"IPAGothic", "IPAPGothic", "Liberation Sans",
+                                        "Liberation Serif", "Monospace", "Sans Serif", "Serif"}));
+        for (const char* face :
+             {"ＭＳ ゴシック", "ＭＳ Ｐゴシック", "MS Sans Serif", "Arial", "Times New Roman"}) {
+            const QFontInfo info(vcl::MakeFont(QString::fromUtf8(face), 13));
+            QVERIFY2(families.contains(info.family()), face);
+        }
     }
 
     // Up to 12 pixels a caption is drawn in two colours only, its own and its background's;

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/FontSet.h"
 #include "platform/Log.h"
 #include "platform/SysUtils.h"
 
@@ -127,6 +128,8 @@ QString QtFilter(const QString& filter) {
 }
 
 ModalAnswer ShowOpenDialog(const ModalRequest& r) {
+    // File names come in any script, beyond what the layouts' faces cover.
+    const SystemFonts allFonts;
     QFileDialog dialog(QApplication::activeWindow(), r.caption, QString(), QtFilter(r.filter));
     dialog.setObjectName("OpenDialog");
     // Qt's own dialog: a portal would neither keep our title nor our filter.

@@ -4,6 +4,7 @@ namespace vcl {
 
 Q_LOGGING_CATEGORY(LogSound, "zephorin.sound", QtWarningMsg)
 Q_LOGGING_CATEGORY(LogSettings, "zephorin.settings", QtWarningMsg)
+Q_LOGGING_CATEGORY(LogFonts, "zephorin.fonts", QtWarningMsg)
 Q_LOGGING_CATEGORY(LogUi, "zephorin.ui", QtWarningMsg)
 Q_LOGGING_CATEGORY(LogPictures, "zephorin.pictures", QtWarningMsg)
 

@@ -9,6 +9,7 @@ namespace vcl {
 
 Q_DECLARE_LOGGING_CATEGORY(LogSound)     // "zephorin.sound": the device, the mixer, the files
 Q_DECLARE_LOGGING_CATEGORY(LogSettings)  // "zephorin.settings": the settings file
+Q_DECLARE_LOGGING_CATEGORY(LogFonts)     // "zephorin.fonts": the fonts fontconfig offers
 Q_DECLARE_LOGGING_CATEGORY(LogUi)        // "zephorin.ui": forms, dialogs, handlers' errors
 Q_DECLARE_LOGGING_CATEGORY(LogPictures)  // "zephorin.pictures": bitmaps and the portrait
 

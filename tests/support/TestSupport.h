@@ -16,6 +16,7 @@
 
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/FontSet.h"
 #include "platform/Look.h"
 
 class QWidget;
@@ -187,9 +188,10 @@ QByteArray ReadFile(const QString& path);
 
 }  // namespace testing
 
-// main() for a Qt Test class with the program's look installed.
+// main() for a Qt Test class with the program's fonts and look installed.
 #define ZEPHORIN_TEST_MAIN(TestClass)            \
     int main(int argc, char** argv) {            \
+        vcl::UseLayoutFonts();                   \
         QApplication app(argc, argv);            \
         vcl::InitializeLook(app);                \
         app.setAttribute(Qt::AA_Use96Dpi, true); \

@@ -1,0 +1,143 @@
+#include "platform/FontSet.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <unistd.h>
+#include <QApplication>
+#include <QByteArray>
+#include <QFont>
+#include <QFontDatabase>
+#include <cerrno>
+#include <cstring>
+#include <initializer_list>
+
+#include "platform/Log.h"
+
+namespace vcl {
+
+namespace {
+
+struct FontFolder {
+    const char* path;
+    std::initializer_list<const char*> files;
+};
+
+// Where Debian puts the first choices of the face substitutions (Graphics.cpp): IPA Gothic and
+// IPA P Gothic for the Japanese faces, Liberation Sans and Serif for the Windows Latin faces,
+// every style of them, so that nothing is ever emboldened or slanted by hand.
+const FontFolder kFolders[] = {
+    {"/usr/share/fonts/opentype/ipafont-gothic", {"ipag.ttf", "ipagp.ttf"}},
+    {"/usr/share/fonts/truetype/liberation2",
+     {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
+      "LiberationSans-BoldItalic.ttf", "LiberationSerif-Regular.ttf", "LiberationSerif-Bold.ttf",
+      "LiberationSerif-Italic.ttf", "LiberationSerif-BoldItalic.ttf"}},
+};
+
+// Both configurations live as long as the process: fontconfig's current one may be either,
+// and Qt's font engines were made under them. Never released, so always reachable.
+FcConfig* ownConfig = nullptr;
+FcConfig* systemConfig = nullptr;
+int systemFontsDepth = 0;
+
+QByteArray FilePath(const FontFolder& folder, const char* file) {
+    return QByteArray(folder.path) + '/' + file;
+}
+
+// The system's configuration as fontconfig finds it (fonts.conf, and through it conf.d and the
+// user's files), then only our folders and files: the glob that rejects everything else
+// rejects folders too, so the desktop's other folders are never even opened. No rescan: a
+// rescan would build the system's configuration in place of this one.
+QByteArray OwnConfiguration() {
+    QByteArray accepted, folders;
+    for (const FontFolder& folder : kFolders) {
+        folders += QByteArray("<dir>") + folder.path + "</dir>";
+        accepted += QByteArray("<glob>") + folder.path + "</glob>";
+        for (const char* file : folder.files)
+            accepted += "<glob>" + FilePath(folder, file) + "</glob>";
+    }
+    return "<?xml version=\"1.0\"?>\n"
+           "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+           "<fontconfig>\n"
+           "<include>fonts.conf</include>\n" +
+           folders + "\n<selectfont><acceptfont>" + accepted +
+           "</acceptfont><rejectfont><glob>*</glob></rejectfont></selectfont>\n"
+           "<config><rescan><int>0</int></rescan></config>\n"
+           "</fontconfig>\n";
+}
+
+// Makes Qt read its font list anew from fontconfig's current configuration. Removing an
+// application font is the one public call that does; adding one only adds it. A font already
+// in use keeps the glyph sources it found until it is made anew, so the application font is
+// given again as a copy of its own: boxes and dialogs made from then on look theirs up afresh.
+void ReloadQtFonts() {
+    const FontFolder& folder = kFolders[1];
+    const int id = QFontDatabase::addApplicationFont(
+        QString::fromUtf8(FilePath(folder, *folder.files.begin())));
+    if (id < 0 || !QFontDatabase::removeApplicationFont(id))
+        qCWarning(LogFonts) << "Qt did not reload its font list";
+    QApplication::setFont(QApplication::font().resolve(QFont()));
+}
+
+}  // namespace
+
+bool UseLayoutFonts() {
+    for (const char* variable : {"FONTCONFIG_FILE", "FONTCONFIG_PATH"}) {
+        if (!qEnvironmentVariableIsEmpty(variable)) {
+            qCDebug(LogFonts) << variable << "is set: the fonts are the ones it configures";
+            return false;
+        }
+    }
+    for (const FontFolder& folder : kFolders) {
+        for (const char* file : folder.files) {
+            const QByteArray path = FilePath(folder, file);
+            if (::access(path.constData(), R_OK) != 0) {
+                qCWarning(LogFonts).noquote()
+                    << QString("%1: %2; drawing with all the system's fonts instead")
+                           .arg(QString::fromUtf8(path),
+                                QString::fromLocal8Bit(std::strerror(errno)));
+                return false;
+            }
+        }
+    }
+    FcConfig* config = FcConfigCreate();
+    if (!config)
+        return false;
+    const QByteArray xml = OwnConfiguration();
+    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.constData()),
+                                        FcTrue) ||
+        !FcConfigBuildFonts(config) || !FcConfigSetCurrent(config)) {
+        FcConfigDestroy(config);
+        qCWarning(LogFonts) << "fontconfig refused the program's configuration; drawing with all"
+                               " the system's fonts instead";
+        return false;
+    }
+    ownConfig = config;
+    return true;
+}
+
+SystemFonts::SystemFonts() {
+    if (!ownConfig || !qApp)
+        return;
+    counted_ = true;
+    if (systemFontsDepth++ > 0)
+        return;
+    if (!systemConfig)
+        systemConfig = FcInitLoadConfigAndFonts();
+    if (!systemConfig || !FcConfigSetCurrent(systemConfig)) {
+        qCWarning(LogFonts) << "the system's font configuration could not be loaded";
+        return;
+    }
+    ReloadQtFonts();
+    switched_ = true;
+}
+
+SystemFonts::~SystemFonts() {
+    if (counted_)
+        --systemFontsDepth;
+    if (!switched_)
+        return;
+    FcConfigSetCurrent(ownConfig);
+    ReloadQtFonts();
+}
+
+}  // namespace vcl
