@@ -221,7 +221,7 @@ class LookTest : public QObject {
     void edgesOnWholeDevicePixels() {
         QFETCH(QString, name);
         QFETCH(qreal, scale);
-        QWidget* w = program_->form()->Find<QWidget>(name);
+        QWidget* w = window_->form()->Find<QWidget>(name);
         QList<QRgb> across, down;
         if (qobject_cast<QGroupBox*>(w)) {
             // Etched: a shadow line, then a white one below and right of it.
