@@ -29,7 +29,10 @@ pictures() {  # NAME [VAR=VALUE...] [-- CMD...]
     while [ $# -gt 0 ] && [ "$1" != -- ]; do vars+=("$1") && shift; done
     [ $# -gt 0 ] && shift
     rm -f "$app/Zephorin.Ini"
-    env "${clock[@]}" "${vars[@]}" "$@" "$app/zephorin" 2>"$XS_TMP/$name.log" &
+    (
+        xs_clear_clock_shm "$BASHPID"  # what an earlier run left under this process id
+        exec env "${clock[@]}" "${vars[@]}" "$@" "$app/zephorin" 2>"$XS_TMP/$name.log"
+    ) &
     pid=$!
     XS_PIDS+=($pid)
     box=$(xs_wait_window zephorin) || xs_fail "$name: no first-run message"
