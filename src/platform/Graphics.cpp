@@ -1,8 +1,12 @@
 #include "platform/Graphics.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFontDatabase>
 #include <QHash>
 #include <QImageReader>
+
+#include "platform/Log.h"
 
 namespace vcl {
 
@@ -70,8 +74,29 @@ QFont MakeFont(const QString& face, int pixelHeight, unsigned style) {
 }
 
 QImage ReadImage(const QString& path, const char* format) {
-    QImageReader reader(path, format);
+    // Read whole with a cap on the bytes read, whatever the file claims (files under /proc
+    // claim no size and never end), and decoded into no more than a picture of that size takes.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    QByteArray bytes;
+    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    while (bytes.size() <= kPictureFileMax) {
+        const qint64 n = file.read(piece.data(), piece.size());
+        if (n <= 0)
+            break;
+        bytes.append(piece.constData(), n);
+    }
+    if (bytes.size() > kPictureFileMax) {
+        qCWarning(LogPictures).noquote()
+            << QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kPictureFileMax);
+        return {};
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);
+    reader.setAllocationLimit(int(kPictureFileMax >> 20) * 2);
     return reader.read();
 }
 
