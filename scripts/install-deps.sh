@@ -9,6 +9,7 @@ packages=(
     fonts-ipafont-gothic fonts-liberation2
     xvfb openbox xdotool faketime x11-utils x11-apps imagemagick sox
     hyperfine time clang-14 clang-format-14 libclang-rt-14-dev valgrind
+    acl attr
 )
 
 missing=()
