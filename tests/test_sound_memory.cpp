@@ -160,6 +160,42 @@ bool InChild() {
     return qEnvironmentVariableIsSet(kFolderVariable);
 }
 
+// Runs the current row again in a child process that sees `folder`, killed when it hangs; the
+// child's lines of "peak" are passed on.
+void RunRowInChild(const QString& folder) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kFolderVariable, folder);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    const QString function = QString::fromLatin1(QTest::currentTestFunction());
+    child.start(QCoreApplication::applicationFilePath(),
+                {function + ":" + QString::fromUtf8(QTest::currentDataTag())});
+    QVERIFY(child.waitForStarted());
+    const bool ended = child.waitForFinished(kChildMs);
+    if (!ended)
+        child.kill(), child.waitForFinished();
+    const QByteArray output = child.readAll();
+    for (const QByteArray& line : output.split('\n')) {
+        if (line.contains("peak while"))
+            qInfo("%s", line.mid(line.indexOf("peak")).constData());
+    }
+    QVERIFY2(ended, "the child hung and was killed:\n" + output);
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+                 output.contains("PASS   : TestSoundMemory::" + function.toLatin1() + "("),
+             "the child failed:\n" + output);
+}
+
+// Checks the peak against the budget (not under a sanitizer, whose own memory is counted).
+#define CHECK_PEAK(what)                                                               \
+    do {                                                                               \
+        const qint64 peak = PeakBytes();                                               \
+        qInfo("peak while %s: %.1f MB", what, peak / 1e6);                             \
+        QVERIFY(peak > 0);                                                             \
+        if (!kSanitized)                                                               \
+            QVERIFY2(peak <= kBudgetBytes, qPrintable(QString("%1 bytes").arg(peak))); \
+    } while (false)
+
 }  // namespace
 
 class TestSoundMemory : public QObject {
@@ -172,6 +208,8 @@ class TestSoundMemory : public QObject {
     void chunkLayouts();
     void ringsWithinBudget_data();
     void ringsWithinBudget();
+    void portraitsWithinBudget_data();
+    void portraitsWithinBudget();
 };
 
 void TestSoundMemory::midiCounts_data() {
@@ -343,27 +381,7 @@ void TestSoundMemory::ringsWithinBudget() {
             testing::WriteFile(path, midi);
         }
         testing::WriteFile(dir.filePath("Zephorin.Ini"), "[ZEPHORIN]\r\nALARM=0\r\n");
-
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kFolderVariable, dir.path());
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QString("ringsWithinBudget:") + QTest::currentDataTag()});
-        QVERIFY(child.waitForStarted());
-        const bool ended = child.waitForFinished(kChildMs);
-        if (!ended)
-            child.kill(), child.waitForFinished();
-        const QByteArray output = child.readAll();
-        for (const QByteArray& line : output.split('\n')) {
-            if (line.contains("peak while ringing"))
-                qInfo("%s", line.mid(line.indexOf("peak")).constData());
-        }
-        QVERIFY2(ended, "the child hung and was killed:\n" + output);
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
-                     output.contains("PASS   : TestSoundMemory::ringsWithinBudget("),
-                 "the child failed:\n" + output);
+        RunRowInChild(dir.path());
         return;
     }
 
@@ -391,12 +409,70 @@ void TestSoundMemory::ringsWithinBudget() {
     QCOMPARE(form->MediaPlayer1->IsOpen(), heard);
     // Long enough for the synthesiser to take in the whole song and for the sound to come.
     QTest::qWait(1500);
-    const qint64 peak = PeakBytes();
-    qInfo("peak while ringing: %.1f MB", peak / 1e6);
-    QVERIFY(peak > 0);
-    if (!kSanitized)
-        QVERIFY2(peak <= kBudgetBytes, qPrintable(QString("%1 bytes").arg(peak)));
+    CHECK_PEAK("ringing");
     QCOMPARE(!audio.Silent(mark), heard);
+    QCOMPARE(program.modals().asked.size(), 0);
+}
+
+void TestSoundMemory::portraitsWithinBudget_data() {
+    QTest::addColumn<QString>("thing");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("never-ending file of size 0") << "proc" << false;
+    QTest::newRow("128 MiB bitmap") << "huge" << false;
+    QTest::newRow("small bitmap") << "small" << true;
+}
+
+// The portrait is read with a cap as well: one too large keeps the portrait there was, says so
+// on the log, and the alarm rings within the budget.
+void TestSoundMemory::portraitsWithinBudget() {
+    QFETCH(QString, thing);
+    QFETCH(bool, shown);
+    if (!InChild()) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString face = dir.filePath("face.bmp");
+        if (thing == "proc") {
+            QVERIFY(QFile::link("/proc/self/pagemap", face));
+        } else {
+            // A bitmap header for 32-bit pixels, bottom-up, uncompressed; the pixels a hole.
+            const int width = thing == "huge" ? 8192 : 64;
+            const int height = thing == "huge" ? 4096 : 64;
+            const quint32 pixels = quint32(width) * quint32(height) * 4;
+            QByteArray head("BM");
+            Le32(head, 54 + pixels);
+            Le32(head, 0);
+            Le32(head, 54);
+            Le32(head, 40);
+            Le32(head, quint32(width));
+            Le32(head, quint32(height));
+            head.append("\x01\x00\x20\x00", 4);  // one plane, 32 bits
+            for (int i = 0; i < 6; ++i)
+                Le32(head, 0);
+            QVERIFY(WriteSparse(face, {{0, head}}, 54 + pixels));
+        }
+        testing::WriteFile(dir.filePath("Zephorin.Ini"), "[ZEPHORIN]\r\nALARM=0\r\n");
+        RunRowInChild(dir.path());
+        return;
+    }
+    const QString folder = qEnvironmentVariable(kFolderVariable);
+    testing::FixedClock clock(QTime(7, 29, 58));
+    testing::Program program(folder, {"face.bmp"});
+    TMainForm* form = program.form();
+    program.show();
+    const QImage before = form->FaceImage->Picture().toImage();
+    for (const char* button :
+         {"SpeedButton8", "SpeedButtonM7", "SpeedButtonD1", "StartSpeedButton"})
+        testing::ClickControl(form, button);
+    auto log = std::make_unique<testing::LogCapture>();
+    clock.set(QTime(7, 30, 0));
+    Guarded(form->AlarmTimer->OnTimer);
+    QVERIFY(form->AlarmPanel->isVisible());
+    QTest::qWait(200);
+    const bool logged = !log->messages(QtWarningMsg, "zephorin.pictures").isEmpty();
+    log.reset();
+    CHECK_PEAK("showing the portrait");
+    QCOMPARE(form->FaceImage->Picture().toImage() != before, shown);
+    QCOMPARE(logged, !shown);
     QCOMPARE(program.modals().asked.size(), 0);
 }
 

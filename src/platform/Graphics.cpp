@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QImageReader>
+#include <algorithm>
 
 #include "platform/Log.h"
 
@@ -79,8 +80,11 @@ QImage ReadImage(const QString& path, const char* format) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
-    QByteArray bytes;
     QByteArray piece(64 * 1024, Qt::Uninitialized);
+    QByteArray bytes;
+    // Room for all that may be taken, so that no growing copies it; pages never read take none.
+    const qint64 claimed = file.size() > 0 ? file.size() : kPictureFileMax;
+    bytes.reserve(std::min(claimed, kPictureFileMax) + piece.size());
     while (bytes.size() <= kPictureFileMax) {
         const qint64 n = file.read(piece.data(), piece.size());
         if (n <= 0)
