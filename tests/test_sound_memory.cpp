@@ -319,6 +319,7 @@ void TestSoundMemory::ringsWithinBudget_data() {
     QTest::newRow("wave, 1000 MiB LIST chunk") << int(Wave) << "list1000.wav" << false;
     QTest::newRow("AIFF, 100 MiB NAME chunk") << int(Wave) << "name100.aiff" << false;
     QTest::newRow("no known kind, 16 MiB") << int(Wave) << "noise.bin" << false;
+    QTest::newRow("MP3, 100 MiB ID3 tag") << int(Wave) << "tag100.mp3" << false;
     QTest::newRow("wave") << int(Wave) << "tone.wav" << true;
     QTest::newRow("wave with a small LIST chunk") << int(Wave) << "list1k.wav" << true;
     QTest::newRow("AIFF") << int(Wave) << "tone.aiff" << true;
@@ -352,6 +353,20 @@ void TestSoundMemory::ringsWithinBudget() {
             QVERIFY(WriteAiffWithName(path, 100 * kMiB));
         } else if (file == "tone.aiff") {
             QVERIFY(WriteAiffWithName(path, 16));
+        } else if (file == "tag100.mp3") {
+            // An ID3v2.3 tag of one text frame, its size in 7-bit bytes; frames of silence
+            // after it.
+            const quint32 tag = 100 * kMiB;
+            QByteArray head("ID3\x03\x00\x00", 6);
+            for (int shift : {21, 14, 7, 0})
+                head.append(char((tag >> shift) & 0x7F));
+            head.append("TXXX");
+            Be32(head, tag - 10);
+            head.append("\0\0\0", 3);
+            QByteArray frames;
+            for (int i = 0; i < 200; ++i)
+                frames.append(QByteArray("\xFF\xFB\x90\x64", 4) + QByteArray(413, '\0'));
+            QVERIFY(WriteSparse(path, {{0, head}, {10 + tag, frames}}, 10 + tag + frames.size()));
         } else if (file == "noise.bin") {
             QByteArray noise(16 * kMiB, '\0');
             for (qsizetype i = 0; i < noise.size(); ++i)

@@ -313,6 +313,15 @@ SoundFile ExamineSoundFile(const QString& fileName) {
         return file;
     }
     if (Streamed(head)) {
+        // The size of an ID3v2 tag in four bytes of seven bits, after its ten-byte header.
+        if (head.startsWith("ID3") && head.size() >= 10) {
+            qint64 tag = 0;
+            for (int i = 6; i < 10; ++i)
+                tag = tag << 7 | (quint8(head[i]) & 0x7F);
+            if (tag > kTagMax)
+                file.error = QStringLiteral("the MP3 file's ID3 tag holds %1, more than %2")
+                                 .arg(SizeText(tag), SizeText(kTagMax));
+        }
         file.bytes = std::move(head);
         return file;
     }

@@ -18,6 +18,9 @@ inline constexpr qint64 kWholeSoundMax = qint64(16) << 20;
 // The most the chunks of a wave or AIFF file other than its format and its samples may hold
 // together: the mixer reads them whole before the first sample.
 inline constexpr qint64 kSideChunksMax = qint64(1) << 20;
+// The most an MP3 file's ID3 tag at its start may hold: the decoder reads it whole. Pictures of
+// the album, its usual bulk, take a few hundred KiB.
+inline constexpr qint64 kTagMax = qint64(16) << 20;
 // More chunks than this is no sound file anyone made; the mixer would walk them all.
 inline constexpr int kChunksMax = 1024;
 // What the synthesiser may spend on a MIDI file's events and its copies of the file.
