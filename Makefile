@@ -2,7 +2,7 @@
 # make test: the same build, then every test.
 # make bench: the same build, then the benchmarks (bench/run.sh, about ten minutes).
 # make soak: 7 simulated days of the real program, plain and with sanitizers (about 11 minutes).
-# make fuzz: the settings and WAV-header fuzzers for FUZZ_SECONDS in all (default 600).
+# make fuzz: the settings, WAV-header and sound-file fuzzers for FUZZ_SECONDS in all (default 600).
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
