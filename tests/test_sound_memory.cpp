@@ -221,6 +221,11 @@ void TestSoundMemory::midiCounts_data() {
     const QByteArray song = MidiFile({{60, 100}, {64, 100}, {67, 100}});
     QTest::newRow("song") << song << qint64(3 + 2 * 3) << true << true;
     QTest::newRow("no MIDI file") << QByteArray("RIFF....WAVE") << qint64(0) << true << true;
+    // The running status goes on over a text event, as the synthesiser reads it.
+    const QByteArray track("\x00\x90\x3C\x64\x00\xFF\x01\x01\x61\x10\x3C\x00\x00\xFF\x2F\x00", 16);
+    QByteArray running = QByteArray("MThd\0\0\0\x06\0\0\0\x01\x01\xE0MTrk\0\0\0", 21);
+    running.append(char(track.size())).append(track);
+    QTest::newRow("running status over a meta event") << running << qint64(4) << true << true;
     // The rest counts as densely packed events: the synthesiser may read on past the cut.
     QTest::newRow("cut inside its track")
         << song.left(song.size() - 5) << qint64(3) << false << true;

@@ -57,41 +57,39 @@ bool VarLen(QByteArrayView b, qsizetype& at, qsizetype end, quint32& value) {
 // The events of one track in [at, end); false when they are damaged or do not end with the
 // track's end.
 bool ScanTrack(QByteArrayView b, qsizetype at, qsizetype end, MidiCost& cost) {
-    quint8 status = 0;
+    // The running status is the last channel event's: meta and system-exclusive events between
+    // do not end it, as the synthesiser reads them.
+    quint8 running = 0;
     while (at < end) {
         quint32 delta = 0;
         if (!VarLen(b, at, end, delta) || at >= end)
             return false;
-        quint8 c = quint8(b[at]);
-        if (c & 0x80) {
+        quint8 status = quint8(b[at]);
+        if (status & 0x80)
             ++at;
-            status = c;
-        } else if (status == 0) {
+        else if (running == 0)
             return false;  // running status with nothing to run on
-        }
+        else
+            status = running;
         ++cost.events;
-        if (status == 0xFF) {
-            if (at >= end)
-                return false;
-            const quint8 type = quint8(b[at++]);
+        if (status == 0xFF || status == 0xF0 || status == 0xF7) {
+            quint8 type = 0;
+            if (status == 0xFF) {
+                if (at >= end)
+                    return false;
+                type = quint8(b[at++]);
+            }
             quint32 length = 0;
             if (!VarLen(b, at, end, length) || length > quint64(end - at))
                 return false;
             at += length;
             cost.dataBytes += length + kDataOverhead;
-            status = 0;
-            if (type == 0x2F)
+            if (status == 0xFF && type == 0x2F)
                 return at == end;  // the track's end, where the chunk ends
-        } else if (status == 0xF0 || status == 0xF7) {
-            quint32 length = 0;
-            if (!VarLen(b, at, end, length) || length > quint64(end - at))
-                return false;
-            at += length;
-            cost.dataBytes += length + kDataOverhead;
-            status = 0;
         } else if (status >= 0xF0) {
             return false;  // no such event in a file
         } else {
+            running = status;
             const int data = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
             if (end - at < data)
                 return false;
