@@ -4,7 +4,7 @@
 #   make uninstall PREFIX=... takes it away again, all but the settings file.
 # make bench: the full build, then the benchmarks (bench/run.sh, about ten minutes).
 # make soak: 7 simulated days of the real program, plain and with sanitizers (about 11 minutes).
-# make fuzz: the settings and WAV-header fuzzers for FUZZ_SECONDS in all (default 600).
+# make fuzz: the settings, WAV-header and sound-file fuzzers for FUZZ_SECONDS in all (default 600).
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= $(HOME)/.local

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang and runs each over its committed corpus: the settings fuzzer
-# (fuzz/corpus) for three quarters of the time, the wave header fuzzer (fuzz/corpus-wave) for
-# the rest.
+# (fuzz/corpus) for three quarters of the time, the wave header fuzzer (fuzz/corpus-wave) and
+# the sound file fuzzer (fuzz/corpus-sound) for half the rest each.
 #   fuzz/run.sh [seconds]        fuzz for that long in all (default 60); new inputs go to scratch
 #                                folders
 #   fuzz/run.sh --merge          fold the scratch findings (and, for the settings, the fixtures)
@@ -13,7 +13,8 @@ cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=
 cmake --build "$build" -j "${JOBS:-4}" >/dev/null
 scratch="$build/found"
 wave_scratch="$build/found-wave"
-mkdir -p "$scratch" "$wave_scratch"
+sound_scratch="$build/found-sound"
+mkdir -p "$scratch" "$wave_scratch" "$sound_scratch"
 cd "$build"  # crash-* files land here, not in the source tree
 
 # merge FUZZER CORPUS INPUT...: CORPUS becomes the minimised union of itself and the inputs.
@@ -37,12 +38,14 @@ if [ "${1:-}" = "--merge" ]; then
     done
     merge settings_fuzzer "$here/corpus" "$scratch" "$seeds"
     merge wave_header_fuzzer "$here/corpus-wave" "$wave_scratch"
+    merge sound_files_fuzzer "$here/corpus-sound" "$sound_scratch"
     exit 0
 fi
 
 seconds="${1:-60}"
 settings_seconds=$((seconds * 3 / 4))
-wave_seconds=$((seconds - settings_seconds))
+wave_seconds=$(((seconds - settings_seconds) / 2))
+sound_seconds=$((seconds - settings_seconds - wave_seconds))
 # Memory-backed scratch files where there are some: every run saves the file five times.
 [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
@@ -50,3 +53,5 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPT
     -print_final_stats=1 "$scratch" "$here/corpus"
 "$build/wave_header_fuzzer" -max_total_time="$wave_seconds" -max_len=1024 -timeout=10 \
     -print_final_stats=1 "$wave_scratch" "$here/corpus-wave"
+"$build/sound_files_fuzzer" -max_total_time="$sound_seconds" -max_len=4096 -timeout=10 \
+    -print_final_stats=1 "$sound_scratch" "$here/corpus-sound"

@@ -102,6 +102,11 @@ void LoadSettings() {
 
 bool SaveSettings() {
     try {
+        // A save of the same file by another instance finishes first: written in place, two
+        // saves at once would mix their bytes.
+        const vcl::ProfileLock lock(IniFileName, vcl::kProfileLockMs);
+        if (!lock.Held())
+            throw vcl::EIniFileError(lock.Why());
         vcl::TIniFile ini(IniFileName);
         for (const SettingsKey& key : kSettingsKeys) {
             if (key.number)

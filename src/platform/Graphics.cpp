@@ -1,8 +1,13 @@
 #include "platform/Graphics.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFontDatabase>
 #include <QHash>
 #include <QImageReader>
+#include <algorithm>
+
+#include "platform/Log.h"
 
 #include "platform/Log.h"
 
@@ -72,8 +77,32 @@ QFont MakeFont(const QString& face, int pixelHeight, unsigned style) {
 }
 
 QImage ReadImage(const QString& path, const char* format) {
-    QImageReader reader(path, format);
+    // Read whole with a cap on the bytes read, whatever the file claims (files under /proc
+    // claim no size and never end), and decoded into no more than a picture of that size takes.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    QByteArray bytes;
+    // Room for all that may be taken, so that no growing copies it; pages never read take none.
+    const qint64 claimed = file.size() > 0 ? file.size() : kPictureFileMax;
+    bytes.reserve(std::min(claimed, kPictureFileMax) + piece.size());
+    while (bytes.size() <= kPictureFileMax) {
+        const qint64 n = file.read(piece.data(), piece.size());
+        if (n <= 0)
+            break;
+        bytes.append(piece.constData(), n);
+    }
+    if (bytes.size() > kPictureFileMax) {
+        qCWarning(LogPictures).noquote()
+            << QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kPictureFileMax);
+        return {};
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);
+    reader.setAllocationLimit(int(kPictureFileMax >> 20) * 2);
     const QImage image = reader.read();
     if (image.isNull())
         qCWarning(LogPictures).noquote() << "cannot decode" << path << "-" << reader.errorString();

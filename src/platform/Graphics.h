@@ -36,6 +36,9 @@ inline constexpr int kLargestCrispPixels = 12;
 // desktop's font settings say.
 QFont MakeFont(const QString& face, int pixelHeight, unsigned style = fsRegular);
 
+// The largest picture file that is read.
+inline constexpr qint64 kPictureFileMax = qint64(16) << 20;
+
 // Reads a picture in the named format only (a null image when it is none). The format is never
 // guessed: guessing asks every image plug-in first, which loads them all. BMP and PNG are built in.
 QImage ReadImage(const QString& path, const char* format);

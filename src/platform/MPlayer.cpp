@@ -8,41 +8,9 @@
 
 #include "platform/Guard.h"
 #include "platform/Log.h"
-#include "platform/WaveHeader.h"
+#include "platform/SoundFiles.h"
 
 namespace vcl {
-
-namespace {
-
-// The mixer streams wave (and AIFF), Ogg, FLAC and MP3 files from disk, a chunk at a time. Any
-// other file (MIDI, modules, a file it does not know) it first reads whole into memory, and the
-// MIDI synthesiser copies it again: a 1 GiB file took over 2 GB. A sound of that kind has no
-// reason to be larger than this; a larger file gives silence, as a damaged one does.
-constexpr qint64 kWholeSoundMax = qint64(64) << 20;
-// The most a RIFF file can hold: its size field has 32 bits.
-constexpr qint64 kRiffMax = 0xFFFFFFFFll + 8;
-
-bool Streamed(const QByteArray& head) {
-    const bool mpegFrame =
-        head.size() >= 2 && uchar(head[0]) == 0xFF && (uchar(head[1]) & 0xFE) == 0xFA;
-    return head.startsWith("FORM") || head.startsWith("OggS") || head.startsWith("fLaC") ||
-           head.startsWith("ID3") || mpegFrame;
-}
-
-// Why a file of `size` bytes that starts with `head` is too large to be a sound; empty when it
-// is not.
-QString TooLarge(const QByteArray& head, qint64 size) {
-    if (head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE") {
-        if (size > kRiffMax)
-            return QStringLiteral("%1 bytes, more than a wave file can hold").arg(size);
-        return {};
-    }
-    if (!Streamed(head) && size > kWholeSoundMax)
-        return QStringLiteral("%1 bytes, too large for a sound that is loaded whole").arg(size);
-    return {};
-}
-
-}  // namespace
 
 TMediaPlayer::TMediaPlayer(QWidget* parent, const char* name, const QRect& bounds)
     : QWidget(parent) {
@@ -107,16 +75,14 @@ std::optional<TMediaPlayer::FileStamp> TMediaPlayer::StampOf(const QString& file
 audio::Music TMediaPlayer::Load(const QString& fileName) {
     if (!audio::Ready())
         throw EPlayerError(audio::Error());  // the device has said why, once
-    QString error;
-    if (QFile file(fileName); file.open(QIODevice::ReadOnly)) {
-        const QByteArray head = file.read(audio::kWaveHeadBytes);
-        error = TooLarge(head, file.size());
-        if (error.isEmpty())
-            error = audio::WaveHeaderFaultText(audio::CheckWaveHeader(head));
-    }
+    // What the mixer would read whole is read here, with a cap on the bytes, and what it
+    // streams is checked for parts it would read whole.
+    audio::SoundFile file = audio::ExamineSoundFile(fileName);
+    QString error = file.error;
     audio::Music music;
     if (error.isEmpty())
-        music = audio::LoadMusic(fileName, error);
+        music = file.whole ? audio::LoadMusic(std::move(file.bytes), error)
+                           : audio::LoadMusic(fileName, error);
     if (!music) {
         qCWarning(LogSound).noquote() << QStringLiteral("cannot play %1: %2").arg(fileName, error);
         throw EPlayerError(error);
@@ -132,10 +98,12 @@ void TMediaPlayer::Prefetch(const QString& fileName) noexcept {
         ahead_.reset();
         if (!stamp)
             return;
-        ahead_ = Ahead{fileName, *stamp, {}};
+        ahead_ = Ahead{fileName, *stamp, {}, {}};
         ahead_->music = Load(fileName);
-    } catch (const EPlayerError&) {
-        // Logged by Load, and not held; the Open that follows meets the same failure.
+    } catch (const EPlayerError& e) {
+        // Logged by Load; the Open that follows meets the same failure without reading again.
+        if (ahead_)
+            ahead_->error = QString::fromUtf8(e.what());
     } catch (const std::exception& e) {
         qCWarning(LogSound).noquote() << QStringLiteral("cannot load %1 ahead: %2")
                                              .arg(fileName, QString::fromUtf8(e.what()));
@@ -155,7 +123,20 @@ void TMediaPlayer::Open() {
     // A prefetched copy serves one Open, and only while the file is unchanged.
     const bool prefetched = Prefetched(FileName);
     std::optional<Ahead> ahead = std::exchange(ahead_, std::nullopt);
-    music_ = prefetched ? std::move(ahead->music) : Load(FileName);
+    if (prefetched) {
+        music_ = std::move(ahead->music);
+    } else {
+        const bool failed = ahead && !ahead->error.isEmpty() && ahead->fileName == FileName &&
+                            StampOf(FileName) == ahead->stamp;
+        const QString error = failed ? ahead->error : QString();
+        ahead.reset();  // a copy of another file, or of this one as it was, goes first
+        if (failed) {
+            qCWarning(LogSound).noquote()
+                << QStringLiteral("cannot play %1: %2").arg(FileName, error);
+            throw EPlayerError(error);
+        }
+        music_ = Load(FileName);
+    }
     atEnd_ = false;
 }
 

@@ -93,11 +93,13 @@ class TMediaPlayer : public QWidget {
     audio::Music music_;
     std::uint64_t ticket_ = 0;  // the playback on the music channel, 0 when none
     bool atEnd_ = false;        // played out and not yet closed
-    // The last prefetch: its file as it was then, and what it loaded (empty when that failed).
+    // The last prefetch: its file as it was then, and what it loaded (empty when that failed,
+    // and then why).
     struct Ahead {
         QString fileName;
         FileStamp stamp;
         audio::Music music;
+        QString error;
     };
     std::optional<Ahead> ahead_;
 

@@ -6,11 +6,15 @@
 #include <QSaveFile>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <QThread>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -392,9 +396,80 @@ void SyncFolder(const QString& target) {
             << "folder of" << target << "not flushed:" << ErrorText(errno);
 }
 
+// The extended attributes a replacement must carry to give the same access and keep what the
+// user attached: the access ACL and the user's own attributes.
+bool Carried(const QByteArray& name) {
+    return name.startsWith("user.") || name == "system.posix_acl_access";
+}
+
+// The names of the attributes of `path` (or of the open file `fd`, when `path` is empty) that a
+// replacement carries; nothing when they cannot be listed.
+std::optional<QList<QByteArray>> CarriedNames(const QByteArray& path, int fd) {
+    QByteArray names;
+    for (int tries = 0; tries < 4; ++tries) {
+        const ssize_t size = path.isEmpty() ? ::flistxattr(fd, nullptr, 0)
+                                            : ::listxattr(path.constData(), nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP ? std::make_optional(QList<QByteArray>()) : std::nullopt;
+        names.resize(size);
+        const ssize_t got = path.isEmpty()
+                                ? ::flistxattr(fd, names.data(), size_t(names.size()))
+                                : ::listxattr(path.constData(), names.data(), size_t(names.size()));
+        if (got >= 0) {
+            names.truncate(got);
+            QList<QByteArray> carried;
+            for (const QByteArray& name : names.split('\0')) {
+                if (Carried(name))
+                    carried.append(name);
+            }
+            return carried;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;  // else grown meanwhile: again
+    }
+    return std::nullopt;
+}
+
+// Gives the new file `fd` the old file's carried attributes, and only those: an ACL the new
+// file took from the folder's default would give access the old one did not. The mode again
+// last, as the ACL's mask sets the group's bits. The reason when that cannot be done.
+std::optional<QString> TakeAttributes(int fd, const QString& target, const struct stat& old) {
+    const QByteArray path = QFile::encodeName(target);
+    // The user's attributes are set only by one who may write the file.
+    if (::fchmod(fd, 0600) != 0)
+        return ErrorText(errno);
+    const std::optional<QList<QByteArray>> wanted = CarriedNames(path, -1);
+    const std::optional<QList<QByteArray>> present = CarriedNames({}, fd);
+    if (!wanted || !present)
+        return "cannot list the extended attributes: " + ErrorText(errno);
+    for (const QByteArray& name : *present) {
+        if (!wanted->contains(name) && ::fremovexattr(fd, name.constData()) != 0 &&
+            errno != ENODATA)
+            return QString("cannot remove %1 from the new file: %2")
+                .arg(QString::fromUtf8(name), ErrorText(errno));
+    }
+    for (const QByteArray& name : *wanted) {
+        QByteArray value;
+        ssize_t size = ::getxattr(path.constData(), name.constData(), nullptr, 0);
+        if (size >= 0) {
+            value.resize(size);
+            size = ::getxattr(path.constData(), name.constData(), value.data(), size_t(size));
+        }
+        if (size < 0 || ::fsetxattr(fd, name.constData(), value.constData(), size_t(size), 0) != 0)
+            return QString("cannot give the new file %1: %2")
+                .arg(QString::fromUtf8(name), ErrorText(errno));
+    }
+    if (::fchmod(fd, old.st_mode & 07777) != 0)
+        return ErrorText(errno);
+    return std::nullopt;
+}
+
 // Replaces the file at `target` (or makes it, when there is none) with `bytes`.
 bool Replace(const QString& target, const QByteArray& bytes, const OnDisk& old, QString* why) {
     const bool existed = old.status == OnDisk::Read;
+    // A new file would take this name away from the file's other names.
+    if (existed && old.st.st_nlink > 1)
+        return WriteInPlace(target, bytes, old, why);
     QSaveFile file(target);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
@@ -412,6 +487,13 @@ bool Replace(const QString& target, const QByteArray& bytes, const OnDisk& old, 
     if (existed) {
         if (const std::optional<QString> reason = TakeOwnerAndMode(file.handle(), old.st))
             return Refuse(why, *reason);
+        // Where the new file cannot carry the old one's access rules, the old file is written
+        // (it keeps them), or nothing.
+        if (const std::optional<QString> reason = TakeAttributes(file.handle(), target, old.st)) {
+            qCInfo(LogSettings).noquote() << "written in place:" << target << "-" << *reason;
+            file.cancelWriting();
+            return WriteInPlace(target, bytes, old, why);
+        }
     }
     // Flushed here and checked: commit() alone takes a short write at close for success and
     // renames a cut file over the old one (a full disk, a file-size limit). It syncs the file
@@ -494,6 +576,43 @@ std::optional<QByteArray> ProfileWithValue(const QByteArray& content, const QByt
     const QByteArray added =
         (after.end == after.next ? eol : QByteArray()) + keyLine + (joins ? "\r\n" : eol);
     return out.insert(after.next, added);
+}
+
+ProfileLock::ProfileLock(const QString& fileName, int timeoutMs) {
+    const std::optional<QString> target = WriteTarget(fileName);
+    if (!target)
+        return;  // no file to save: the save says so
+    const QByteArray folder = QFile::encodeName(QFileInfo(*target).absolutePath());
+    fd_ = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) {
+        // A missing folder fails the save, which says why.
+        qCDebug(LogSettings).noquote()
+            << "saved without a lock: the folder of" << *target << "-" << ErrorText(errno);
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK) {
+            // A file system without locks (some network ones): saved as before there were any.
+            qCWarning(LogSettings).noquote()
+                << "saved without a lock: the folder of" << *target << "-" << ErrorText(errno);
+            ::close(std::exchange(fd_, -1));
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            why_ = QString("another save of it held the lock for more than %1 ms").arg(timeoutMs);
+            ::close(std::exchange(fd_, -1));
+            return;
+        }
+        QThread::msleep(10);
+    }
+}
+
+ProfileLock::~ProfileLock() {
+    if (fd_ >= 0)
+        ::close(fd_);  // and the lock with it
 }
 
 bool ProfileFileExists(const QString& fileName) {

@@ -37,6 +37,31 @@ std::optional<QByteArray> ProfileWithValue(const QByteArray& content, const QByt
                                            const QByteArray& key, const QByteArray& value,
                                            const SameValue& same = {});
 
+// How long a save waits for another process's save of the same file.
+inline constexpr int kProfileLockMs = 2000;
+
+// An advisory lock (flock) taken for a whole save of the profile file `fileName`, so that two
+// processes saving it do not write into each other's save. It is taken on the folder of the file
+// (links followed): a save replaces the file by another, on which a lock would not hold. Nothing
+// is made on disk. Other programs, which do not ask for it, are not held back.
+class ProfileLock {
+  public:
+    // Waits at most `timeoutMs` for a save that holds it. Where the folder cannot be opened or
+    // takes no locks, the save goes ahead without one (the log says so).
+    ProfileLock(const QString& fileName, int timeoutMs);
+    ~ProfileLock();
+    ProfileLock(const ProfileLock&) = delete;
+    ProfileLock& operator=(const ProfileLock&) = delete;
+
+    // False when another save held it for all of `timeoutMs`; Why() then says so.
+    bool Held() const { return why_.isEmpty(); }
+    const QString& Why() const { return why_; }
+
+  private:
+    int fd_ = -1;
+    QString why_;
+};
+
 // Whether a profile file is at `fileName` (links followed): a regular file of at most
 // kProfileFileMax bytes. Anything else in its place (a folder, a FIFO, a device, a larger file)
 // counts as no file. Only looks; opens nothing.
@@ -50,9 +75,11 @@ QByteArray GetPrivateProfileString(const QString& fileName, const QByteArray& se
 
 // Sets `key` in `section` of the file at `fileName` (created when missing, followed through
 // symbolic links) by replacing the file whole and atomically: the new file gets the old one's
-// owner, group and mode, and is flushed to disk before it takes the old one's place, the folder
-// after. Where the folder lets no file be made but the file itself may be written, the file is
-// written in place instead; that is not safe against a crash. False, with the old file left as
+// owner, group, mode, access ACL and user.* attributes, and is flushed to disk before it takes
+// the old one's place, the folder after. Where the folder lets no file be made but the file
+// itself may be written, where the file has more than one name (hard links), and where the new
+// file cannot be given the old one's attributes, the file is written in place instead; that is
+// not safe against a crash. False, with the old file left as
 // it was, when any step fails, and at once when the file is no regular file, is larger than
 // kProfileFileMax, cannot be read, or its owner cannot be kept. Then `why`, when given, says
 // what failed, with the system's error text.

@@ -35,6 +35,7 @@ namespace {
     X(SDL_Quit)                   \
     X(SDL_GetError)               \
     X(SDL_RWFromFile)             \
+    X(SDL_RWFromConstMem)         \
     X(Mix_OpenAudioDevice)        \
     X(Mix_QuerySpec)              \
     X(Mix_SetSoundFonts)          \
@@ -44,6 +45,7 @@ namespace {
     X(Mix_PlayChannelTimed)       \
     X(Mix_HaltChannel)            \
     X(Mix_LoadMUS_RW)             \
+    X(Mix_GetMusicType)           \
     X(Mix_FreeMusic)              \
     X(Mix_PlayMusic)              \
     X(Mix_HaltMusic)              \
@@ -237,8 +239,8 @@ class Device {
             sdl->Mix_HaltMusic();
             // What is still loaded goes with the device; its handles then let go of nothing.
             // In the reverse order of their making: the musics, the beep, the mixer.
-            for (const auto& [id, music] : musics_)
-                sdl->Mix_FreeMusic(music);
+            for (const auto& [id, loaded] : musics_)
+                sdl->Mix_FreeMusic(loaded.music);
             musics_.clear();
             if (beep_)
                 sdl->Mix_FreeChunk(beep_);
@@ -268,21 +270,32 @@ class Device {
             error = LastError();
             return 0;
         }
-        Mix_Music* music = Lib().Mix_LoadMUS_RW(stream, 1);
-        if (!music) {
-            error = LastError();  // Mix_GetError is SDL_GetError
+        return Take(Lib().Mix_LoadMUS_RW(stream, 1), {}, error);
+    }
+
+    // The same for a file read whole already: the mixer reads these bytes, not the file.
+    std::uint64_t Load(QByteArray bytes, QString& error) {
+        SDL_RWops* stream = Lib().SDL_RWFromConstMem(bytes.constData(), int(bytes.size()));
+        if (!stream) {
+            error = LastError();
             return 0;
         }
-        const std::uint64_t id = ++lastMusic_;
-        musics_.emplace(id, music);
-        return id;
+        Mix_Music* music = Lib().Mix_LoadMUS_RW(stream, 1);
+        // The synthesiser and the module player make copies of their own as they load; a
+        // decoder that streams keeps reading these bytes while it plays.
+        if (music) {
+            const Mix_MusicType type = Lib().Mix_GetMusicType(music);
+            if (type == MUS_MID || type == MUS_MOD)
+                bytes.clear();
+        }
+        return Take(music, std::move(bytes), error);
     }
 
     void Free(std::uint64_t id) noexcept {
         const auto it = musics_.find(id);
         if (it == musics_.end())
             return;
-        Lib().Mix_FreeMusic(it->second);
+        Lib().Mix_FreeMusic(it->second.music);
         musics_.erase(it);
     }
 
@@ -294,7 +307,7 @@ class Device {
         Lib().Mix_HaltMusic();  // whatever else held the channel; no callback is ours any more
         const std::uint64_t ticket = ++lastTicket_;
         playingTicket = ticket;
-        if (Lib().Mix_PlayMusic(music->second, 0) != 0) {
+        if (Lib().Mix_PlayMusic(music->second.music, 0) != 0) {
             playingTicket = 0;
             qCWarning(LogSound).noquote() << "the mixer did not start the music:" << LastError();
             return 0;
@@ -325,6 +338,16 @@ class Device {
     // Only while the mixer is up: everything but the constructor and destructor.
     const Sdl& Lib() const { return *library_.Get(); }
     QString LastError() const { return QString::fromUtf8(Lib().SDL_GetError()); }
+
+    std::uint64_t Take(Mix_Music* music, QByteArray bytes, QString& error) {
+        if (!music) {
+            error = LastError();  // Mix_GetError is SDL_GetError
+            return 0;
+        }
+        const std::uint64_t id = ++lastMusic_;
+        musics_.emplace(id, Loaded{music, std::move(bytes)});
+        return id;
+    }
 
     // The mixer's audio thread: nothing but hand the ticket over to the user-interface thread.
     static void MusicFinished();
@@ -378,7 +401,11 @@ class Device {
     std::uint64_t current_ = 0;  // the ticket holding the channel, as the UI thread sees it
     std::function<void()> ended_;
     std::uint64_t lastMusic_ = 0;
-    std::unordered_map<std::uint64_t, Mix_Music*> musics_;  // everything loaded and not freed
+    struct Loaded {
+        Mix_Music* music;
+        QByteArray bytes;  // what the mixer reads it from, when not the file
+    };
+    std::unordered_map<std::uint64_t, Loaded> musics_;  // everything loaded and not freed
     QVector<Sint16> beepSamples_;
     Mix_Chunk* beep_ = nullptr;
 };
@@ -465,6 +492,14 @@ Music LoadMusic(const QString& fileName, QString& error) {
         return {};
     }
     return Music(Get()->Load(fileName, error));
+}
+
+Music LoadMusic(QByteArray bytes, QString& error) {
+    if (!Ready()) {
+        error = Error();
+        return {};
+    }
+    return Music(Get()->Load(std::move(bytes), error));
 }
 
 std::uint64_t StartMusic(const Music& music, std::function<void()> ended) {

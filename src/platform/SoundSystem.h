@@ -6,6 +6,7 @@
 // for its start-up and memory. Nothing of SDL is seen outside this unit.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,9 @@ class Music {
 
   private:
     friend Music LoadMusic(const QString& fileName, QString& error);
+    // The same for a file's bytes, read whole by the caller; the mixer reads nothing else.
+    Music LoadMusic(QByteArray bytes, QString& error);
+    friend Music LoadMusic(QByteArray bytes, QString& error);
     friend std::uint64_t StartMusic(const Music& music, std::function<void()> ended);
     explicit Music(std::uint64_t id) noexcept : id_(id) {}
 
@@ -44,6 +48,8 @@ class Music {
 // Loads a sound file, its decoder chosen from the content rather than the name. Opens the device.
 // An empty handle when that fails; `error` then says why.
 Music LoadMusic(const QString& fileName, QString& error);
+// The same for a file's bytes, read whole by the caller; the mixer reads nothing else.
+Music LoadMusic(QByteArray bytes, QString& error);
 
 // Starts `music` once from its start on the music channel, replacing what played there.
 // `ended` runs later on the user-interface thread when the music plays out; never when it is
