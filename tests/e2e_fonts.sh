@@ -31,7 +31,8 @@ pictures() {  # NAME [VAR=VALUE...] [-- CMD...]
     rm -f "$app/Zephorin.Ini"
     (
         xs_clear_clock_shm "$BASHPID"  # what an earlier run left under this process id
-        exec env "${clock[@]}" "${vars[@]}" "$@" "$app/zephorin" 2>"$XS_TMP/$name.log"
+        exec env -u FAKETIME_SHARED "${clock[@]}" "${vars[@]}" "$@" "$app/zephorin" \
+            2>"$XS_TMP/$name.log"
     ) &
     pid=$!
     XS_PIDS+=($pid)

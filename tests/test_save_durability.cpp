@@ -156,6 +156,10 @@ int SaveUnderStrace(const QString& strace, const QStringList& options, const QSt
     args << QCoreApplication::applicationFilePath() << "--save" << ini << "/new.wav";
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
+    // LeakSanitizer cannot run under ptrace; in a sanitized build the child leaves it out.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+    child.setProcessEnvironment(env);
     child.start(strace, args);
     if (!child.waitForFinished(30000) || child.exitStatus() != QProcess::NormalExit) {
         child.kill();

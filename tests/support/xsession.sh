@@ -25,6 +25,8 @@ xs_clear_clock_shm() {
 # the FAKETIME variables. Nothing an earlier run left under this process id may stop it.
 xs_exec_faked() {
     xs_clear_clock_shm "$BASHPID"
+    # The program's clock is its own, not one shared with a faked clock the script runs under.
+    unset FAKETIME_SHARED
     LD_PRELOAD="$libfaketime" exec "$@"
 }
 trap xs_cleanup EXIT
