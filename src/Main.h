@@ -139,7 +139,8 @@ class TMainForm : public vcl::TForm {
     // anew.
     void RefixDue();
     // Puts the clock timer's first tick on the first even second of the wall clock at least
-    // one tick from now; each tick then keeps the next one on an even second.
+    // one tick from now; each tick then keeps the next one on an even second. At start and
+    // whenever the timer is enabled again.
     void StartClockTicks();
     // The alarm comes forward and rings; `now` is the reading of the tick that fired it.
     void Fire(const alarmtime::Reading& now);

@@ -84,5 +84,6 @@ void TMainForm::MoreButtonClick() {
     TimePanel->SetFontColor(clYellow);
     MoreButton->setEnabled(false);
     AlarmTimer->SetEnabled(true);
+    StartClockTicks();
     Armed = true;
 }

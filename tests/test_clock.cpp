@@ -222,6 +222,20 @@ class ClockTest : public QObject {
         VerifyBroughtForward(w.form());
     }
 
+    // The snooze starts the stopped clock timer again on the wall clock's even seconds, as
+    // start-up does: pressed at 07:30:05.300, its first tick comes at 07:30:08.
+    void snoozeTicksOnEvenSeconds() {
+        Window w(QTime(7, 0));
+        w.arm("07:30", 2);
+        w.tick(QTime(7, 30));
+        QVERIFY(w.ringing());
+        QCOMPARE(w.form()->AlarmTimer->Remaining(), -1);
+        w.clock->set(QTime(7, 30, 5, 300));
+        w.click("MoreButton");
+        const int first = w.form()->AlarmTimer->Remaining();
+        QVERIFY2(first > 2600 && first <= 2700, qPrintable(QString::number(first)));
+    }
+
     // Ticks at the given times; the one that must fire, -1 for none.
     void firing_data() {
         QTest::addColumn<QTime>("armedAt");      // invalid: Start is never clicked
