@@ -9,6 +9,7 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
+#include "platform/InputGuard.h"
 #include "platform/MPlayer.h"
 
 // Controls of the main window numbered 1..count under one name prefix.
@@ -84,6 +85,8 @@ class TMainForm : public vcl::TForm {
     vcl::TTimer* AlarmTimer = nullptr;
     vcl::TOpenDialog* OpenDialog1 = nullptr;
     vcl::TTimer* BeepTimer = nullptr;
+    // Keeps the user's input meant for another window from the alarm's buttons when it rings.
+    vcl::InputGuard* AlarmGuard = nullptr;
 
     // Start-up and shutdown.
     void FormCreate();

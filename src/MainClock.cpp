@@ -40,6 +40,7 @@ void TMainForm::Fire(const alarmtime::Reading& now) {
     Armed = false;
     RangAt = now;
     AlarmTimer->SetEnabled(false);
+    AlarmGuard->Arm();
     RaiseAndFocus();
     SetCaption("Zephorin");
     TimePanel->SetCaption("予定 " + PlanTimePanel1->Caption());
@@ -71,6 +72,7 @@ void TMainForm::AlarmTimerTimer() {
 }
 
 void TMainForm::MoreButtonClick() {
+    AlarmGuard->Disarm();
     BeepTimer->SetEnabled(false);
     if (ChosenSoundFile())
         MediaPlayer1->Close();

@@ -585,6 +585,96 @@ class ClockTest : public QObject {
         QVERIFY(!w.form()->isVisible());
     }
 
+    // Input meant for another window does not end or snooze the ringing alarm. Steps after the
+    // ringing, on the guard's clock: "+ms" lets time pass; "click:", "press:" and "release:" a
+    // mouse button over OkButton or MoreButton; "key:" a key pressed and released; "type:ms"
+    // letters, blanks and Returns typed at 10 a second for that long; "tick:hh:mm" a clock
+    // tick. What the alarm is in at the end: ringing, ended or snoozed.
+    void strayInput_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("outcome");
+        const auto row = [](const char* name, const QString& steps, const char* outcome) {
+            QTest::newRow(name) << steps.split(' ') << QString(outcome);
+        };
+        row("a click in the first second", "+900 click:OkButton", "ringing");
+        row("a click after it", "+1000 click:OkButton", "ended");
+        row("the snooze clicked in the first second", "+500 click:MoreButton", "ringing");
+        row("the snooze clicked after it", "+1200 click:MoreButton", "snoozed");
+        row("pressed in the first second, released after it",
+            "+500 press:OkButton +1000 release:OkButton", "ringing");
+        row("then a whole click", "+500 press:OkButton +1000 release:OkButton click:OkButton",
+            "ended");
+        row("Space at once", "key:Space", "ringing");
+        row("Space after a second of quiet", "+1000 key:Space", "ended");
+        row("Return after a second of quiet", "+1000 key:Return", "ended");
+        row("typing on", "type:3000", "ringing");
+        // The last key typed comes 100 ms before the typing ends.
+        row("typing, then less than a second of quiet", "type:3000 +800 key:Space", "ringing");
+        row("typing, then a second of quiet", "type:3000 +900 key:Space", "ended");
+        row("Space kept back, then Space after quiet", "+500 key:Space +1000 key:Space", "ended");
+        row("once open, keys go on working", "+1000 key:Tab key:Space", "snoozed");
+        row("typing keeps keys back, not the mouse", "type:2000 click:OkButton", "ended");
+        row("the second ringing is guarded anew",
+            "+1200 click:MoreButton tick:07:33 +500 click:OkButton key:Space", "ringing");
+        row("the second ringing, after its second",
+            "+1200 click:MoreButton tick:07:33 +1000 click:OkButton", "ended");
+    }
+    void strayInput() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, outcome);
+        Window w(QTime(7, 0));
+        w.arm("07:30", 2);
+        w.tick(QTime(7, 30));
+        QVERIFY(w.ringing());
+        QWindow* handle = w.form()->windowHandle();
+        // Back from another window, as from its icon: activated anew, the focus on OkButton.
+        QWidget other;
+        const auto activate = [&] {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            w.form()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w.form()));
+        };
+        activate();
+        QCOMPARE(QApplication::focusWidget(), w.form()->OkButton);
+        const auto at = [&](const QString& name) {
+            return testing::CentreInWindow(w.form()->Find<QWidget>(name));
+        };
+        const QList<Qt::Key> typed = {Qt::Key_A, Qt::Key_Space, Qt::Key_S, Qt::Key_Return};
+        for (const QString& step : steps) {
+            const QString arg = step.section(':', 1);
+            if (step.startsWith('+')) {
+                testing::PassTime(step.mid(1).toInt());
+            } else if (step.startsWith("click:")) {
+                QTest::mouseClick(handle, Qt::LeftButton, {}, at(arg));
+            } else if (step.startsWith("press:")) {
+                QTest::mousePress(handle, Qt::LeftButton, {}, at(arg));
+            } else if (step.startsWith("release:")) {
+                QTest::mouseRelease(handle, Qt::LeftButton, {}, at(arg));
+            } else if (step.startsWith("key:")) {
+                QTest::keyClick(handle, arg == "Space"    ? Qt::Key_Space
+                                        : arg == "Return" ? Qt::Key_Return
+                                                          : Qt::Key_Tab);
+            } else if (step.startsWith("type:")) {
+                for (int ms = 0, n = 0; ms < arg.toInt(); ms += 100, ++n) {
+                    QTest::keyClick(handle, typed[n % typed.size()]);
+                    testing::PassTime(100);
+                }
+            } else if (step.startsWith("tick:")) {
+                w.tick(QTime::fromString(arg, "hh:mm"));
+                activate();
+            } else {
+                QFAIL(qPrintable("no step " + step));
+            }
+        }
+        const QString now = Application->Terminated()                         ? "ended"
+                            : w.form()->WindowState() == wsMinimized && Armed ? "snoozed"
+                            : w.ringing()                                     ? "ringing"
+                                                                              : "neither";
+        QCOMPARE(now, outcome);
+    }
+
     // The window operations the alarm relies on; the style change re-creates the native window.
     void windowOperations_data() {
         QTest::addColumn<bool>("minimised");
