@@ -57,6 +57,10 @@ int MsToFirstTick(const QTime& now, int periodMs) {
     return (ms + 2 * periodMs - 1) / periodMs * periodMs - ms;
 }
 
+int MsToComingTick(const QTime& now, int periodMs) {
+    return periodMs - now.msecsSinceStartOfDay() % periodMs;
+}
+
 int MsToNextTick(const QTime& now, int periodMs) {
     const int ms = now.msecsSinceStartOfDay();
     return (ms + periodMs / 2) / periodMs * periodMs + periodMs - ms;

@@ -54,6 +54,9 @@ Due SnoozeDue(const Reading& rang, const Reading& pressed, int waitMinutes);
 // The clock ticks on whole multiples of `periodMs` of the wall clock's time of day.
 // From a timer started at `now` to its first tick: the first multiple at least one period on.
 int MsToFirstTick(const QTime& now, int periodMs);
+// From a timer started again at `now`, with a due moment that may lie less than a period away,
+// to its first tick: the first multiple after `now`.
+int MsToComingTick(const QTime& now, int periodMs);
 // From a tick at `now` to the next: the multiple one period after the one nearest to `now`, so a
 // tick that comes a little early or late, or after the clock was changed, is put back in step.
 int MsToNextTick(const QTime& now, int periodMs);

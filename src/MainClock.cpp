@@ -33,7 +33,7 @@ void LoadPortrait(TImage* face) {
 
 void TMainForm::StartClockTicks() {
     AlarmTimer->SetPrecise(true);
-    AlarmTimer->SetNextInterval(alarmtime::MsToFirstTick(Now().time(), AlarmTimer->Interval()));
+    AlarmTimer->SetNextInterval(alarmtime::MsToComingTick(Now().time(), AlarmTimer->Interval()));
 }
 
 void TMainForm::Fire(const alarmtime::Reading& now) {
@@ -86,6 +86,8 @@ void TMainForm::MoreButtonClick() {
     TimePanel->SetFontColor(clYellow);
     MoreButton->setEnabled(false);
     AlarmTimer->SetEnabled(true);
-    StartClockTicks();
+    // On the wall clock's next even second, not one period on: a snooze due in the next two
+    // seconds rings at the start of its minute.
+    AlarmTimer->SetNextInterval(alarmtime::MsToComingTick(Now().time(), AlarmTimer->Interval()));
     Armed = true;
 }

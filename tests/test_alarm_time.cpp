@@ -376,6 +376,10 @@ class AlarmTimeTest : public QObject {
         QFETCH(QTime, tick);
         QFETCH(int, next);
         QCOMPARE(MsToFirstTick(started, 2000), first);
+        // Started again, the timer ticks at the first even second after the start.
+        const int coming = MsToComingTick(started, 2000);
+        QVERIFY(coming > 0 && coming <= 2000);
+        QCOMPARE((started.msecsSinceStartOfDay() + coming) % 2000, 0);
         QCOMPARE(MsToNextTick(tick, 2000), next);
         // Either lands on an even second.
         QCOMPARE((started.msecsSinceStartOfDay() + first) % 2000, 0);
