@@ -33,7 +33,7 @@ void LoadPortrait(TImage* face) {
 
 void TMainForm::StartClockTicks() {
     AlarmTimer->SetPrecise(true);
-    AlarmTimer->SetNextInterval(alarmtime::MsToComingTick(Now().time(), AlarmTimer->Interval()));
+    AlarmTimer->SetNextInterval(alarmtime::MsToFirstTick(Now().time(), AlarmTimer->Interval()));
 }
 
 void TMainForm::Fire(const alarmtime::Reading& now) {
