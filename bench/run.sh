@@ -7,8 +7,8 @@
 #
 #   bench/run.sh [BUILD_DIR]        (make bench builds first, then calls this)
 #
-# Knobs (environment): BENCH_PARTS (which measurements: "start memory idle alarm fonts"), BENCH_RUNS (start-up and memory, default 10), BENCH_IDLE_RUNS (3),
-# BENCH_IDLE_SECONDS (60), BENCH_ALARM_RUNS (10), BENCH_AUDIO_FORMAT / _CHANNELS / _RATE
+# Knobs (environment): BENCH_PARTS (which measurements: "start memory idle alarm snooze fonts"), BENCH_RUNS (start-up and memory, default 10), BENCH_IDLE_RUNS (3),
+# BENCH_IDLE_SECONDS (60), BENCH_ALARM_RUNS (10), BENCH_SNOOZE_RUNS (10), BENCH_AUDIO_FORMAT / _CHANNELS / _RATE
 # (the device format SDL_mixer asks for: s16, 2, 44100), BENCH_LOGS (a folder to keep the raw
 # logs in).
 #
@@ -60,6 +60,10 @@
 #   written), and shows the opened + frame / rate figure beside it. First sound = that moment
 #   minus "fired", and minus "restored" for the figure after the restore. The restore is shown
 #   as the median and the worst of the runs.
+# - snooze: BENCH_SNOOZE_RUNS silent instances with TWAIT=1, each under its own clock offset as
+#   above, all armed first, ringing 6 s apart; each is snoozed with a real click on もう少し待って
+#   2 s after its ringing, and the figure is the start of the minute after the one that rang
+#   to the window back on screen (as "restored" above), the median and the worst.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -70,10 +74,11 @@ runs=${BENCH_RUNS:-10}
 idle_runs=${BENCH_IDLE_RUNS:-3}
 idle_seconds=${BENCH_IDLE_SECONDS:-60}
 alarm_runs=${BENCH_ALARM_RUNS:-10}
+snooze_runs=${BENCH_SNOOZE_RUNS:-10}
 audio_format=${BENCH_AUDIO_FORMAT:-s16}
 audio_channels=${BENCH_AUDIO_CHANNELS:-2}
 audio_rate=${BENCH_AUDIO_RATE:-44100}
-command_line="make bench (bench/run.sh, BENCH_RUNS=$runs BENCH_IDLE_RUNS=$idle_runs BENCH_IDLE_SECONDS=$idle_seconds BENCH_ALARM_RUNS=$alarm_runs)"
+command_line="make bench (bench/run.sh, BENCH_RUNS=$runs BENCH_IDLE_RUNS=$idle_runs BENCH_IDLE_SECONDS=$idle_seconds BENCH_ALARM_RUNS=$alarm_runs BENCH_SNOOZE_RUNS=$snooze_runs)"
 
 for tool in bench_floor bench_floor_window bench_count_widgets bench_mapwait bench_xwatch bench_audio; do
     [ -x "$tools/$tool" ] || { echo "missing $tools/$tool: build first" >&2; exit 1; }
@@ -89,7 +94,7 @@ unset SDL_DISKAUDIOFILE
 started=$(date +%s)
 load_before=$(uptime | sed 's/.*load average: //')
 
-parts=" ${BENCH_PARTS:-start memory idle alarm fonts} "
+parts=" ${BENCH_PARTS:-start memory idle alarm snooze fonts} "
 want() { [[ $parts == *" $1 "* ]]; }
 # Every figure is "nan" until measured.
 declare -A start hyper paint rss peak idle restore_ms restore_max back_ms sound_ms after_ms offset_ms n_sound
@@ -103,11 +108,11 @@ median() { sort -g | awk '{a[NR]=$1} END {if (!NR) {print "nan"; exit}
     print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
 # An installed copy of the program with a settings file beside it: no first-run box.
-make_app() {  # DIR ALARM
+make_app() {  # DIR ALARM [TWAIT]
     mkdir -p "$1/audio"
     cp "$binary" "$1/zephorin"
-    printf '[ZEPHORIN]\r\nALARM=%s\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=%s\r\nMPATH=%s\r\n' \
-        "$2" "$T/tone.wav" "$T/tune.mid" >"$1/Zephorin.Ini"
+    printf '[ZEPHORIN]\r\nALARM=%s\r\nBEEPS=5\r\nTWAIT=%s\r\nWPATH=%s\r\nMPATH=%s\r\n' \
+        "$2" "${3:-3}" "$T/tone.wav" "$T/tune.mid" >"$1/Zephorin.Ini"
 }
 
 # Fixtures: a WAV that sounds from its first sample on, and a one-note MIDI file (format 0,
@@ -397,6 +402,61 @@ if want alarm; then
     done
 fi
 
+# --- snooze ---------------------------------------------------------------------------------
+snooze_ms=nan snooze_max=nan n_snooze=0
+if want snooze; then
+    snooze_target=$(date -d '2026-12-20 07:30:00' +%s)
+    log "snooze: $snooze_runs instances armed together, ringing 6 s apart, each snoozed 1 minute"
+    declare -A s_at s_pid s_win s_late
+    # Arming takes about 3 s an instance; the first rings once all are armed.
+    base=$(($(date +%s) + 4 * snooze_runs + 10))
+    for i in $(seq "$snooze_runs"); do
+        dir=$T/snooze-$i
+        make_app "$dir" 0 1
+        s_at[$i]=$((base + 6 * (i - 1)))
+        FAKETIME_DONT_FAKE_MONOTONIC=1 \
+            FAKETIME="$(printf '%+ds' $((snooze_target - s_at[$i])))" xs_exec_faked "$dir/zephorin" &
+        s_pid[$i]=$!
+        XS_PIDS+=("${s_pid[$i]}")
+        s_win[$i]=$(window_of "${s_pid[$i]}" Zephorin)
+        "$tools/bench_xwatch" "${s_win[$i]}" "${s_pid[$i]}" >"$dir/x.log" &
+        XS_PIDS+=($!)
+        until grep -q ready "$dir/x.log" 2>/dev/null; do sleep 0.01; done
+        timeout 3 xdotool windowactivate --sync "${s_win[$i]}" || true
+        sleep 0.2
+        xs_arm "${s_win[$i]}" 07 30 2
+    done
+    for i in $(seq "$snooze_runs"); do
+        s_late[$i]=0
+        [ "$(date +%s)" -ge "${s_at[$i]}" ] && s_late[$i]=1
+    done
+    # The click 2 s after each ringing, when the window is in front and takes clicks.
+    for i in $(seq "$snooze_runs"); do
+        while [ "$(date +%s)" -lt $((s_at[$i] + 2)) ]; do sleep 0.05; done
+        xs_press "${s_win[$i]}" more
+    done
+    while [ "$(date +%s)" -lt $((s_at[$snooze_runs] + 64)) ]; do sleep 0.2; done
+    : >"$T/snooze"
+    for i in $(seq "$snooze_runs"); do
+        stop "${s_pid[$i]}"
+        if [ "${s_late[$i]}" = 1 ]; then
+            log "  instance $i armed after its minute began; not counted"
+            continue
+        fi
+        again=$((s_at[$i] + 60))
+        # Minimised by the click in between: the first restore from the snooze's minute on.
+        awk -v at="$again" -v rang="${s_at[$i]}" '
+            $1 >= rang && $1 < at && ($2 == "unmap" || $2 == "frame-unmap" || ($3 == "WM_STATE" && $4 == 3)) {down = 1}
+            $1 >= at && ($2 == "map" || $2 == "frame-map" || ($3 == "WM_STATE" && $4 == 1)) {
+                if (down) printf "%.1f\n", ($1 - at) * 1000; exit}' \
+            "$T/snooze-$i/x.log" >>"$T/snooze"
+    done
+    n_snooze=$(wc -l <"$T/snooze")
+    snooze_ms=$(median <"$T/snooze")
+    snooze_max=$(sort -g "$T/snooze" | tail -n 1)
+    [ -n "$snooze_max" ] || snooze_max=nan
+fi
+
 # --- start-up with many fonts ------------------------------------------------------------------
 declare -A fonts_ms
 font_programs=(zephorin window floor)
@@ -478,6 +538,8 @@ table=$T/table.md
         echo "| alarm ${kind^^}: planned minute → window restored (ms; worst of $alarm_runs) | ${restore_max[$kind]} | | | | | | | | | ≤ 300 ms | $(verdict "${restore_max[$kind]}" 300) |"
         echo "| alarm ${kind^^}: firing → window restored (ms) | ${back_ms[$kind]} | | | | | | | | | | |"
     done
+    echo "| snooze (1 min): its minute → window restored (ms; median, $n_snooze/$snooze_runs instances) | $snooze_ms | | | | | | | | | ≤ 100 ms | $(verdict "$snooze_ms" 100) |"
+    echo "| snooze (1 min): its minute → window restored (ms; worst) | $snooze_max | | | | | | | | | ≤ 300 ms | $(verdict "$snooze_max" 300) |"
     for kind in "${kinds[@]}"; do
         echo "| alarm ${kind^^}: firing → first sound (ms; ${n_sound[$kind]}/$alarm_runs runs sounded; opened + offset ÷ rate gives ${offset_ms[$kind]}) | ${sound_ms[$kind]} | | | | | | | | | ≤ 100 ms | $(verdict "${sound_ms[$kind]}" 100) |"
         echo "| alarm ${kind^^}: window restored → first sound (ms) | ${after_ms[$kind]} | | | | | | | | | ≤ 100 ms | $(verdict "${after_ms[$kind]}" 100) |"
@@ -513,7 +575,7 @@ if [ -n "${BENCH_LOGS:-}" ]; then
     (cd "$T" && find . -name '*.log' -exec cp --parents {} "$BENCH_LOGS" \;)
     log "raw logs copied to $BENCH_LOGS"
 fi
-if [ "$parts" = " start memory idle alarm fonts " ]; then
+if [ "$parts" = " start memory idle alarm snooze fonts " ]; then
     cp "$table" "$root/bench/results.md"
     log "done; table written to bench/results.md"
 else

@@ -16,6 +16,14 @@ Reading Read(const QDateTime& moment) {
     return {moment, WallReading(moment)};
 }
 
+namespace {
+// The moment at which the minute of a reading started on its wall clock.
+QDateTime MinuteStartMoment(const Reading& r) {
+    const QTime t = r.wall.time();
+    return r.moment.addMSecs(-(1000 * t.second() + t.msec()));
+}
+}  // namespace
+
 Due DueFrom(const Reading& now, int hour, int minute) {
     const QDateTime from = MinuteStart(now.wall);
     const QDateTime due(from.date(), QTime(hour, minute), Qt::UTC);
@@ -23,10 +31,14 @@ Due DueFrom(const Reading& now, int hour, int minute) {
 }
 
 bool DueReached(const Reading& now, const Due& due) {
+    if (due.moment.isValid())
+        return now.moment >= due.moment;
     return due.wall.isValid() && now.wall >= due.wall;
 }
 
 bool InPreparation(const Reading& now, const Due& due) {
+    if (due.moment.isValid())
+        return now.moment < due.moment && now.moment >= due.moment.addSecs(-60);
     return due.wall.isValid() && now.wall < due.wall && now.wall >= due.wall.addSecs(-60);
 }
 
@@ -34,13 +46,19 @@ Due SnoozeDue(const Reading& rang, const Reading& pressed, int waitMinutes) {
     // Pressed after that (the alarm rang unattended for longer), it counts from the press, so the
     // snooze is never due in the past and so never skipped to the next day.
     const qint64 wait = 60 * qint64(waitMinutes);
-    const QDateTime due = MinuteStart(rang.wall).addSecs(wait);
-    return {due < pressed.wall ? MinuteStart(pressed.wall).addSecs(wait) : due};
+    QDateTime due = MinuteStartMoment(rang).addSecs(wait);
+    if (due < pressed.moment)
+        due = MinuteStartMoment(pressed).addSecs(wait);
+    return {WallReading(due), due};
 }
 
 int MsToFirstTick(const QTime& now, int periodMs) {
     const int ms = now.msecsSinceStartOfDay();
     return (ms + 2 * periodMs - 1) / periodMs * periodMs - ms;
+}
+
+int MsToComingTick(const QTime& now, int periodMs) {
+    return periodMs - now.msecsSinceStartOfDay() % periodMs;
 }
 
 int MsToNextTick(const QTime& now, int periodMs) {

@@ -14,9 +14,11 @@
 namespace alarmtime {
 
 // When an armed plan rings. A plan rings at its time of day on the wall clock, in whichever zone
-// is in force then.
+// is in force then; a snooze rings once its minutes have passed, whatever the wall clock does
+// meanwhile (a daylight-saving change, a move to another zone).
 struct Due {
-    QDateTime wall;  // a wall reading; invalid: never due
+    QDateTime wall;    // a wall reading; invalid: never due
+    QDateTime moment;  // valid for a snooze: the moment it is due; `wall` is what it shows
     bool operator==(const Due&) const = default;
 };
 
@@ -44,14 +46,17 @@ bool DueReached(const Reading& now, const Due& due);
 // Whether `now` lies in the minute before `due`, in which the sound is made ready.
 bool InPreparation(const Reading& now, const Due& due);
 
-// The snooze pressed at `pressed`, after an alarm that rang at `rang`, is due `waitMinutes` on
-// from the start of the minute that rang; when that has passed already, from the start of the
-// minute of the press.
+// The snooze pressed at `pressed`, after an alarm that rang at `rang`, is due `waitMinutes` of
+// elapsed time on from the start of the minute that rang; when that has passed already, from the
+// start of the minute of the press. It shows the wall reading of that moment made at the press.
 Due SnoozeDue(const Reading& rang, const Reading& pressed, int waitMinutes);
 
 // The clock ticks on whole multiples of `periodMs` of the wall clock's time of day.
 // From a timer started at `now` to its first tick: the first multiple at least one period on.
 int MsToFirstTick(const QTime& now, int periodMs);
+// From a timer started again at `now`, with a due moment that may lie less than a period away,
+// to its first tick: the first multiple after `now`.
+int MsToComingTick(const QTime& now, int periodMs);
 // From a tick at `now` to the next: the multiple one period after the one nearest to `now`, so a
 // tick that comes a little early or late, or after the clock was changed, is put back in step.
 int MsToNextTick(const QTime& now, int periodMs);

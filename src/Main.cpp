@@ -31,6 +31,7 @@ std::int16_t BeepCounter = 0;
 
 TMainForm::TMainForm() : TForm("MainForm") {
     BuildLayout();
+    AlarmGuard = new InputGuard(this);
     WireEvents();
     StartClockTicks();
 }

@@ -9,6 +9,7 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
+#include "platform/InputGuard.h"
 #include "platform/MPlayer.h"
 
 // Controls of the main window numbered 1..count under one name prefix.
@@ -84,6 +85,8 @@ class TMainForm : public vcl::TForm {
     vcl::TTimer* AlarmTimer = nullptr;
     vcl::TOpenDialog* OpenDialog1 = nullptr;
     vcl::TTimer* BeepTimer = nullptr;
+    // Keeps the user's input meant for another window from the alarm's buttons when it rings.
+    vcl::InputGuard* AlarmGuard = nullptr;
 
     // Start-up and shutdown.
     void FormCreate();
@@ -139,7 +142,8 @@ class TMainForm : public vcl::TForm {
     // anew.
     void RefixDue();
     // Puts the clock timer's first tick on the first even second of the wall clock at least
-    // one tick from now; each tick then keeps the next one on an even second.
+    // one tick from now; each tick then keeps the next one on an even second. At start and
+    // whenever the timer is enabled again.
     void StartClockTicks();
     // The alarm comes forward and rings; `now` is the reading of the tick that fired it.
     void Fire(const alarmtime::Reading& now);

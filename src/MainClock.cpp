@@ -40,6 +40,7 @@ void TMainForm::Fire(const alarmtime::Reading& now) {
     Armed = false;
     RangAt = now;
     AlarmTimer->SetEnabled(false);
+    AlarmGuard->Arm();
     RaiseAndFocus();
     SetCaption("Zephorin");
     TimePanel->SetCaption("予定 " + PlanTimePanel1->Caption());
@@ -71,6 +72,7 @@ void TMainForm::AlarmTimerTimer() {
 }
 
 void TMainForm::MoreButtonClick() {
+    AlarmGuard->Disarm();
     BeepTimer->SetEnabled(false);
     if (ChosenSoundFile())
         MediaPlayer1->Close();
@@ -84,5 +86,8 @@ void TMainForm::MoreButtonClick() {
     TimePanel->SetFontColor(clYellow);
     MoreButton->setEnabled(false);
     AlarmTimer->SetEnabled(true);
+    // On the wall clock's next even second, not one period on: a snooze due in the next two
+    // seconds rings at the start of its minute.
+    AlarmTimer->SetNextInterval(alarmtime::MsToComingTick(Now().time(), AlarmTimer->Interval()));
     Armed = true;
 }

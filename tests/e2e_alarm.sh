@@ -124,6 +124,7 @@ wait_for 20 has_colour "$w" 180 34 397 55 "#FF0000" || fail "no red AlarmLabel t
 wait_for 20 has_colour "$w" 208 108 265 55 "#0000FF" || fail "no blue planned time in TimePanel"
 
 # ---- the snooze: minimised again with the time that rang, until 07:33
+xs_past_guard
 xs_press "$w" more
 wait_for 20 minimised || fail "the snooze did not minimise the window with the caption 約束07:30"
 stand 07:32:59
@@ -139,6 +140,7 @@ wait_for 20 has_colour "$w" 208 108 265 55 "#FFFF00" || fail "no yellow planned 
 wait_for 20 has_colour "$w" 180 34 397 55 "#FF0000" || fail "no red もう待たない！ text"
 
 # ---- "わかったよ" ends the program
+xs_past_guard
 xs_press "$w" ok
 xs_wait_exit "$pid" 20
 [ "$XS_EXIT_CODE" -eq 0 ] || fail "exit code $XS_EXIT_CODE"

@@ -81,6 +81,8 @@ box_above || xs_fail "the about box lies under the ringing window ($stack)"
 xs_click "$box" $((140 + 52)) $((170 + 10))
 sleep 0.5
 [ -z "$(xs_find_window "Zephorinについて")" ] || xs_fail "the about box is still open"
+# The box closed, the ringing window takes the focus for the first time: its guard starts now.
+xs_past_guard
 xs_press "$main" ok
 xs_wait_exit "$pid"
 code=$XS_EXIT_CODE

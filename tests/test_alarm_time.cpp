@@ -281,15 +281,72 @@ class AlarmTimeTest : public QObject {
         QVERIFY(DueReached(Read(ringsAgain), due));
     }
 
-    // The snooze counts from the minute that rang as the wall clock showed it then, in the zone
-    // in force then: pressed after a move to a zone an hour behind, it is due 57 minutes later.
+    // The snooze counts elapsed time from the minute that rang: pressed after a move to a zone
+    // an hour behind, it is due 3 minutes on and shows that moment on the new zone's clock.
     void snoozeInAnotherZone() {
         const Reading rang = InForce("Europe/Berlin 2026-12-20T07:30:00+01:00");
         const Reading pressed = InForce("Europe/London 2026-12-20T06:30:20+00:00");
         const Due due = SnoozeDue(rang, pressed, 3);
-        QCOMPARE(due.wall.toString("hh:mm"), "07:33");
-        QVERIFY(!DueReached(InForce("Europe/London 2026-12-20T07:32:58+00:00"), due));
-        QVERIFY(DueReached(InForce("Europe/London 2026-12-20T07:33:00+00:00"), due));
+        QCOMPARE(due.wall.toString("hh:mm"), "06:33");
+        QVERIFY(!DueReached(InForce("Europe/London 2026-12-20T06:32:58+00:00"), due));
+        QVERIFY(DueReached(InForce("Europe/London 2026-12-20T06:33:00+00:00"), due));
+    }
+
+    // Across a daylight-saving change the snooze's minutes are minutes of elapsed time: it shows
+    // the wall clock of its moment, and no reading before that moment reaches it, however the
+    // wall clock reads then. 2027-03-28 skips 02:00 to 03:00; 2026-10-25 has 02:00 to 03:00 twice.
+    void snoozeAcrossChange_data() {
+        QTest::addColumn<QString>("rang");
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<int>("wait");
+        QTest::addColumn<QString>("shows");
+        QTest::addColumn<QStringList>("notYet");
+        QTest::addColumn<QString>("ringsAt");
+        QTest::newRow("spring, over the skipped hour")
+            << "Europe/Berlin 2027-03-28T01:55:00+01:00"
+            << "Europe/Berlin 2027-03-28T01:55:20+01:00" << 10 << "03:05"
+            << QStringList{"Europe/Berlin 2027-03-28T01:59:58+01:00",
+                           "Europe/Berlin 2027-03-28T03:00:00+02:00",
+                           "Europe/Berlin 2027-03-28T03:04:58+02:00"}
+            << "Europe/Berlin 2027-03-28T03:05:00+02:00";
+        QTest::newRow("spring, from the press after the jump")
+            << "Europe/Berlin 2027-03-28T01:50:00+01:00"
+            << "Europe/Berlin 2027-03-28T03:01:30+02:00" << 3 << "03:04"
+            << QStringList{"Europe/Berlin 2027-03-28T03:03:58+02:00"}
+            << "Europe/Berlin 2027-03-28T03:04:00+02:00";
+        QTest::newRow("autumn, into the repeated hour")
+            << "Europe/Berlin 2026-10-25T02:55:00+02:00"
+            << "Europe/Berlin 2026-10-25T02:55:10+02:00" << 10 << "02:05"
+            << QStringList{"Europe/Berlin 2026-10-25T02:59:58+02:00",
+                           "Europe/Berlin 2026-10-25T02:04:58+01:00"}
+            << "Europe/Berlin 2026-10-25T02:05:00+01:00";
+        QTest::newRow("autumn, within the hour's first pass")
+            << "Europe/Berlin 2026-10-25T01:55:00+02:00"
+            << "Europe/Berlin 2026-10-25T01:55:10+02:00" << 10 << "02:05"
+            << QStringList{"Europe/Berlin 2026-10-25T02:04:58+02:00"}
+            << "Europe/Berlin 2026-10-25T02:05:00+02:00";
+        QTest::newRow("autumn, from the press in the second pass")
+            << "Europe/Berlin 2026-10-25T02:40:00+02:00"
+            << "Europe/Berlin 2026-10-25T02:05:30+01:00" << 10 << "02:15"
+            << QStringList{"Europe/Berlin 2026-10-25T02:14:58+01:00"}
+            << "Europe/Berlin 2026-10-25T02:15:00+01:00";
+    }
+    void snoozeAcrossChange() {
+        QFETCH(QString, rang);
+        QFETCH(QString, pressed);
+        QFETCH(int, wait);
+        QFETCH(QString, shows);
+        QFETCH(QStringList, notYet);
+        QFETCH(QString, ringsAt);
+        const Reading rangAt = InForce(rang);
+        const Due due = SnoozeDue(rangAt, InForce(pressed), wait);
+        QCOMPARE(due.wall.toString("hh:mm"), shows);
+        for (const QString& t : notYet)
+            QVERIFY2(!DueReached(InForce(t), due), qPrintable(t));
+        QVERIFY(DueReached(InForce(ringsAt), due));
+        // The minute before it, on elapsed time too, readies the sound.
+        QVERIFY(InPreparation(Read(due.moment.addSecs(-30)), due));
+        QVERIFY(!InPreparation(Read(due.moment.addSecs(-61)), due));
     }
 
     // The clock ticks on the even seconds of the wall clock: the first at least 2 s after the
@@ -319,6 +376,10 @@ class AlarmTimeTest : public QObject {
         QFETCH(QTime, tick);
         QFETCH(int, next);
         QCOMPARE(MsToFirstTick(started, 2000), first);
+        // Started again, the timer ticks at the first even second after the start.
+        const int coming = MsToComingTick(started, 2000);
+        QVERIFY(coming > 0 && coming <= 2000);
+        QCOMPARE((started.msecsSinceStartOfDay() + coming) % 2000, 0);
         QCOMPARE(MsToNextTick(tick, 2000), next);
         // Either lands on an even second.
         QCOMPARE((started.msecsSinceStartOfDay() + first) % 2000, 0);

@@ -255,6 +255,7 @@ class KeysTest : public QObject {
     }
     // Keys pressed and released through the window system, to whatever has the focus.
     void Press(const QList<Qt::Key>& keys) {
+        testing::PassTime(testing::kUserPause);
         for (Qt::Key key : keys)
             QTest::keyClick(Form()->windowHandle(), key);
     }

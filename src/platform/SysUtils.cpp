@@ -1,5 +1,6 @@
 #include "platform/SysUtils.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QVarLengthArray>
 
@@ -26,6 +27,28 @@ QTime Time() {
 
 void SetClockSource(ClockSource source) {
     Clock() = std::move(source);
+}
+
+namespace {
+UptimeSource& UptimeClock() {
+    static UptimeSource source;
+    return source;
+}
+}  // namespace
+
+qint64 Uptime() {
+    if (UptimeClock())
+        return UptimeClock()();
+    static const QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return started.elapsed();
+}
+
+void SetUptimeSource(UptimeSource source) {
+    UptimeClock() = std::move(source);
 }
 
 QString Format(const char* format, int value) {

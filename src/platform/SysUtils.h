@@ -39,6 +39,12 @@ using ClockSource = std::function<QDateTime()>;
 // Replaces the system clock; an empty source restores it.
 void SetClockSource(ClockSource source);
 
+// Milliseconds on a clock that only runs forward, whatever is done to the wall clock: for how
+// long something has lasted. Tests may replace it; an empty source restores the system's.
+qint64 Uptime();
+using UptimeSource = std::function<qint64()>;
+void SetUptimeSource(UptimeSource source);
+
 // printf-style formatting of one integer, as in Format("%2.2d", 5) == "05".
 QString Format(const char* format, int value);
 

@@ -19,9 +19,18 @@ using vcl::Application;
 
 namespace testing {
 
+namespace {
+qint64 uptime = 0;
+}  // namespace
+
+void PassTime(int ms) {
+    uptime += ms;
+}
+
 Program::Program(const QString& exeDir, const QStringList& params, bool createInfo)
     : log_(std::make_shared<ModalLog>()) {
     ResetProgramState();
+    vcl::SetUptimeSource([] { return uptime; });
     Application->SetExeName(exeDir + "/zephorin");
     vcl::SetParams(params);
     std::weak_ptr<ModalLog> weak = log_;
@@ -49,6 +58,7 @@ Program::~Program() {
     vcl::SetModalHook({});
     Application->SetExeName({});
     vcl::SetParams({});
+    vcl::SetUptimeSource({});
     ResetProgramState();
 }
 
@@ -205,6 +215,7 @@ ChildRun RunCaseInChild(const QString& testCase, const QProcessEnvironment& env,
 void ClickAt(QWidget* window, QPoint windowPos) {
     QWindow* handle = window->windowHandle();
     QVERIFY2(handle, "the window has no native window: show it first");
+    PassTime(kUserPause);
     QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, windowPos);
 }
 

@@ -149,8 +149,15 @@ struct ChildRun {
 ChildRun RunCaseInChild(const QString& testCase, const QProcessEnvironment& env, int timeoutMs,
                         bool asNobody = false);
 
+// The clock that says how long input has been going on (vcl::Uptime) stands while a Program
+// lives and moves only by this: the alarm's guard against stray input reads it.
+void PassTime(int ms);
+// The pause a person makes before a deliberate click or key: past the alarm's guard.
+inline constexpr int kUserPause = 1500;
+
 // A left click at window coordinates, delivered through the window system as a user's is: the
-// control under that point gets it, whatever lies there.
+// control under that point gets it, whatever lies there. It comes kUserPause after what came
+// before.
 void ClickAt(QWidget* window, QPoint windowPos);
 // The centre of a control, in its window's coordinates.
 QPoint CentreInWindow(const QWidget* control);

@@ -119,6 +119,12 @@ xs_press() {
     xs_click "$id" $(xs_at "$@")
 }
 
+# The ringing alarm takes no click in its first second in front and no key until the keyboard
+# has been quiet for a second: a deliberate press after a ringing waits that out.
+xs_past_guard() {
+    sleep 1.5
+}
+
 # Plans HOUR:MINUTE with purpose N and presses スタート: xs_arm WINDOW HOUR MINUTE N.
 xs_arm() {
     xs_press "$1" hour $((10#$2))

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The real binary on a real X server with openbox: an armed alarm while the user works in another
+# window that has the focus. Keys typed there (XTEST, to whichever window has the focus) from 2 s
+# before the minute to 3 s after neither end nor snooze the alarm when it comes forward and takes
+# the focus; after 1.5 s without keys, Space on わかったよ ends the program with exit code 0. A
+# mouse button pressed over わかったよ's place before the minute and released after it does
+# nothing; a click after the alarm's first second ends it.
+source "$(dirname "$0")/support/xsession.sh"
+binary=$(readlink -f "$1")
+for tool in xprop xlogo xdotool; do
+    command -v "$tool" >/dev/null || xs_fail "missing $tool (scripts/install-deps.sh)"
+done
+xs_need_faketime
+xs_start
+
+# Beeps, a long run of them, through SDL's disk driver: the file shows that it rings.
+xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=1\r\nBEEPS=60\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n'
+clock="$XS_TMP/clock"
+stand() { echo "2026-12-20 $1" >"$clock"; }  # the clock stands at this time
+run() { echo "@2026-12-20 $1" >"$clock"; }   # it runs on from this time
+mkdir -m 700 "$XS_TMP/run"
+
+start_program() {  # AUDIOFILE
+    stand 07:20:00
+    (
+        cd "$app"
+        export TZ=UTC XDG_RUNTIME_DIR="$XS_TMP/run" FAKETIME_DONT_FAKE_MONOTONIC=1
+        export FAKETIME_NO_CACHE=1 FAKETIME_TIMESTAMP_FILE="$clock"
+        export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1"
+        unset FAKETIME QT_QPA_PLATFORM WAYLAND_DISPLAY
+        xs_exec_faked ./zephorin >>"$XS_TMP/app.log" 2>&1
+    ) &
+    pid=$!
+    XS_PIDS+=($pid)
+    main=$(xs_wait_window Zephorin) || fail "no main window"
+    sleep 0.5
+    xdotool windowactivate --sync "$main"
+}
+
+fail() {
+    [ -f "$XS_TMP/app.log" ] && sed 's/^/  app: /' "$XS_TMP/app.log" >&2
+    xs_fail "$*"
+}
+wait_until() {  # TENTHS CMD...
+    local i n=$1
+    shift
+    for i in $(seq "$n"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+caption_is() {  # CAPTION STATE
+    local id
+    for id in $(xdotool search --name "^$1\$" 2>/dev/null); do
+        [ "$(xdotool getwindowname "$id")" = "$1" ] &&
+            xprop -id "$id" WM_STATE 2>/dev/null | grep -q "window state: $2" && return 0
+    done
+    return 1
+}
+ringing() { kill -0 "$pid" 2>/dev/null && caption_is Zephorin Normal; }
+active() { xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*' | xargs printf '%d'; }
+sounded() { [ -s "$1" ] && [ "$(tr -d '\0' <"$1" | head -c 1 | wc -c)" -eq 1 ]; }
+
+# Another program in front with the focus, covering the alarm's place.
+xlogo -geometry 760x480+100+100 >/dev/null 2>&1 &
+XS_PIDS+=($!)
+logo_shown() { xdotool search --onlyvisible --class xlogo >/dev/null 2>&1; }
+wait_until 200 logo_shown || fail "xlogo did not appear"
+logo=$(xdotool search --onlyvisible --class xlogo | head -n1)
+
+# Arms 07:30, lets the window go to its icon and the focus go to xlogo; the clock stands at
+# 07:29:58.
+arm_behind_logo() {
+    xs_arm "$main" 07 30 2
+    wait_until 100 caption_is 約束07:30 Iconic || fail "スタート did not send the window to its icon"
+    stand 07:29:58
+    xdotool windowactivate --sync "$logo"
+    wait_until 50 eval '[ "$(active)" = "$logo" ]' || fail "xlogo has not the focus"
+}
+
+echo "keys typed into another window over the minute: the alarm rings on"
+start_program "$XS_TMP/keys.raw"
+arm_behind_logo
+# 50 keys at 10 a second: 2 s before the minute, 3 s after it.
+typed=()
+for i in $(seq 10); do typed+=(space Return a s d); done
+run 07:29:58
+xdotool key --delay 100 "${typed[@]}"
+wait_until 50 ringing || fail "the alarm did not ring (or it ended: the program runs: $(kill -0 "$pid" 2>/dev/null && echo yes || echo no))"
+stand 07:30:10
+wait_until 50 eval '[ "$(active)" = "$(xs_find_window Zephorin | head -n1)" ]' ||
+    fail "the ringing window has not the focus"
+sleep 0.5
+ringing || fail "the typed keys ended or snoozed the alarm"
+wait_until 50 sounded "$XS_TMP/keys.raw" || fail "the alarm made no sound"
+# わかったよ's place on the screen, where the next alarm comes back too; the pointer only moves.
+# shellcheck disable=SC2046
+xdotool mousemove --window "$(xs_find_window Zephorin | head -n1)" $(xs_at ok)
+eval "$(xdotool getmouselocation --shell)"
+ok_x=$X ok_y=$Y
+xdotool mousemove 5 5
+# 1.5 s without keys: Space presses わかったよ, which has the focus.
+sleep 1.5
+xdotool key space
+xs_wait_exit "$pid" 20
+[ "$XS_EXIT_CODE" -eq 0 ] || fail "exit code $XS_EXIT_CODE after Space"
+
+echo "a mouse button held over わかったよ's place across the minute: its release does nothing"
+start_program "$XS_TMP/mouse.raw"
+arm_behind_logo
+xdotool mousemove "$ok_x" "$ok_y"
+sleep 0.2
+xdotool mousedown 1
+run 07:29:59
+wait_until 100 ringing || fail "the alarm did not ring"
+stand 07:30:10
+sleep 0.3
+xdotool mouseup 1
+sleep 1
+ringing || fail "the release of a press made before the ringing ended the alarm"
+# Now a click of the user's own, after the first second.
+sleep 0.5
+xdotool mousemove "$ok_x" "$ok_y" click 1
+xs_wait_exit "$pid" 20
+[ "$XS_EXIT_CODE" -eq 0 ] || fail "exit code $XS_EXIT_CODE after a click on わかったよ"
+echo "1 passed, 0 failed"
