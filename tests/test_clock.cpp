@@ -249,6 +249,355 @@ class ClockTest : public QObject {
                  qPrintable(QString::number(remaining)));
     }
 
+    // Ticks at the given times; the one that must fire, -1 for none.
+    void firing_data() {
+        QTest::addColumn<QTime>("armedAt");      // invalid: Start is never clicked
+        QTest::addColumn<QStringList>("later");  // clicks on the restored window after Start
+        QTest::addColumn<QList<QTime>>("ticks");
+        QTest::addColumn<int>("fires");
+        QTest::newRow("armed in the minute")
+            << T("07:30:10") << QStringList{} << QList<QTime>{T("07:30:12")} << 0;
+        QTest::newRow("not armed")
+            << QTime() << QStringList{}
+            << QList<QTime>{T("07:29:58"), T("07:30"), T("07:30:02"), T("07:31")} << -1;
+        QTest::newRow("first tick of the minute")
+            << T("07:00") << QStringList{} << QList<QTime>{T("07:29:58"), T("07:30"), T("07:30:02")}
+            << 1;
+        QTest::newRow("last tick of the minute")
+            << T("07:00") << QStringList{} << QList<QTime>{T("07:29:59"), T("07:30:59")} << 1;
+        QTest::newRow("passed: the next day")
+            << T("08:00") << QStringList{}
+            << QList<QTime>{T("08:00:02"), T("12:00"),    T("23:59:58"),
+                            T("00:00"),    T("07:29:58"), T("07:30")}
+            << 5;
+        QTest::newRow("missed minute rings late")
+            << T("07:00") << QStringList{} << QList<QTime>{T("07:29:58"), T("07:31"), T("07:31:02")}
+            << 1;
+        QTest::newRow("minute changed while armed")
+            << T("07:00") << QStringList{"SpeedButtonM8"}
+            << QList<QTime>{T("07:30"), T("07:34:58"), T("07:35")} << 2;
+        QTest::newRow("cleared after Start")
+            << T("07:00") << QStringList{"ClearSpeedButton"} << QList<QTime>{T("07:30")} << -1;
+    }
+    void firing() {
+        QFETCH(QTime, armedAt);
+        QFETCH(QStringList, later);
+        QFETCH(QList<QTime>, ticks);
+        QFETCH(int, fires);
+        Window w(armedAt.isValid() ? armedAt : QTime(7, 0));
+        if (armedAt.isValid()) {
+            w.arm("07:30", 2);
+            QCOMPARE(w.form()->Caption(), "約束07:30");
+        } else {
+            w.click("SpeedButton8");
+            w.click("SpeedButtonM7");
+            w.click("SpeedButtonD2");
+        }
+        if (!later.isEmpty())
+            w.form()->SetWindowState(wsNormal);  // the user restores it from its icon
+        for (const QString& name : later)
+            w.click(name);
+        for (int i = 0; i < ticks.size(); ++i) {
+            w.tick(ticks[i]);
+            QCOMPARE(w.form()->NowTimePanel2->Caption(), ticks[i].toString("hh:mm"));
+            QCOMPARE(w.ringing(), i >= fires && fires >= 0);
+            if (i == fires) {
+                VerifyBroughtForward(w.form());
+                // Once per arming: a further tick in the same minute changes nothing.
+                w.form()->SetCaption("x");
+                w.tick(ticks[i].addSecs(2));
+                QCOMPARE(w.form()->Caption(), "x");
+                break;
+            }
+            QVERIFY(w.form()->AlarmTimer->Enabled());
+        }
+    }
+
+    void firingSequence_data() {
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<int>("minute");
+        QTest::addColumn<int>("purpose");
+        QTest::addColumn<QString>("timePanel");
+        QTest::newRow("約束 07:30") << 8 << 7 << 2 << "予定 AM 07:30";
+        QTest::newRow("電話 15:30") << 16 << 7 << 3 << "予定 PM 03:30";
+        QTest::newRow("番組 12:00") << 13 << 1 << 1 << "予定 PM 12:00";
+        QTest::newRow("寝る 00:10") << 1 << 3 << 8 << "予定 AM 00:10";
+    }
+    void firingSequence() {
+        QFETCH(int, hour);
+        QFETCH(int, minute);
+        QFETCH(int, purpose);
+        QFETCH(QString, timePanel);
+        Window w(QTime(hour - 1, 5 * minute - 5, 1));
+        w.arm(QTime(hour - 1, 5 * minute - 5).toString("hh:mm"), purpose);
+        QCOMPARE(w.form()->WindowState(), wsMinimized);
+        // Another window has the focus while the alarm waits.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), other.windowHandle(), 1000);
+        w.tick(QTime(hour - 1, 5 * minute - 5, 3));
+        VerifyBroughtForward(w.form());
+        QCOMPARE(w.form()->TimePanel->Caption(), timePanel);
+        QCOMPARE(w.form()->TimePanel->FontColor(), clBlue);
+        QCOMPARE(w.form()->AlarmLabel->Caption(), "時間ですよ～");
+        QVERIFY(w.form()->MoreButton->isEnabled());
+        const QImage shown = w.form()->DoImage->Picture().toImage();
+        for (int n = 1; n <= 8; ++n) {
+            const QImage stored =
+                w.form()->Find<TImage>(kPurposePictures.Name(n))->Picture().toImage();
+            QCOMPARE(shown == stored, n == purpose);
+        }
+        // SoundKind 0: no sound of any kind.
+        QVERIFY(!w.form()->BeepTimer->Enabled());
+        QVERIFY(!w.form()->MediaPlayer1->IsOpen());
+        QCOMPARE(w.program->modals().asked.size(), 0);
+    }
+
+    // The sound starts last: when the player opens the file, the minimised window is already
+    // on top, restored and showing the alarm panel.
+    void soundStartsLast_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("wave") << 2 << testing::sound::WaveFile({{440, 300}});
+        QTest::newRow("midi") << 3 << testing::sound::MidiFile({{72, 300}});
+    }
+    void soundStartsLast() {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, file);
+        QTemporaryDir sounds;
+        const QString path = sounds.filePath("alarm");
+        testing::WriteFile(path, file);
+        Window w(QTime(7, 0));
+        SoundKind = std::int16_t(kind);
+        (kind == 2 ? WavePath : MidiPath) = path;
+        w.arm("07:30", 2);
+        QCOMPARE(w.form()->WindowState(), wsMinimized);
+        QCOMPARE(w.form()->FormStyle(), fsNormal);
+        const SoundFileOpen open(path, w.form());
+        if (!open.error().isEmpty())
+            QSKIP(qPrintable("no lease on a file here: " + open.error()));
+        w.tick(QTime(7, 30));
+        const SoundFileOpen::Seen seen = open.seen();
+        QVERIFY2(seen.opened, "the sound file was never opened");
+        QVERIFY2(seen.onTop, "the sound started before the window was put on top");
+        QVERIFY2(seen.state == wsNormal, "the sound started while the window was minimised");
+        QVERIFY2(seen.alarmPanel, "the sound started before the alarm panel was shown");
+        VerifyBroughtForward(w.form());
+    }
+
+    // The portrait named by the first argument, taken beside the executable.
+    void portrait_data() {
+        QTest::addColumn<QString>("file");      // written beside the executable, "" none
+        QTest::addColumn<bool>("bitmap");       // a bitmap, or bytes that are none
+        QTest::addColumn<QString>("argument");  // %other: a folder outside, "-": no argument
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("no argument") << "face.bmp" << true << "-" << false;
+        QTest::newRow("empty argument") << "face.bmp" << true << "" << false;
+        QTest::newRow("bitmap beside") << "face.bmp" << true << "face.bmp" << true;
+        QTest::newRow("in a sub-folder") << "pics/face.bmp" << true << "pics/face.bmp" << true;
+        QTest::newRow("blank in the name") << "my face.bmp" << true << "my face.bmp" << true;
+        QTest::newRow("full path") << "" << true << "%other/face.bmp" << false;
+        QTest::newRow("no such file") << "face.bmp" << true << "other.bmp" << false;
+        QTest::newRow("a folder") << "pics/face.bmp" << true << "pics" << false;
+        QTest::newRow("broken bitmap") << "face.bmp" << false << "face.bmp" << false;
+    }
+    void portrait() {
+        QFETCH(QString, file);
+        QFETCH(bool, bitmap);
+        QFETCH(QString, argument);
+        QFETCH(bool, loaded);
+        const QImage face = Solid(30, 40, QColor(10, 200, 30));
+        QTemporaryDir other;
+        QVERIFY(face.save(other.path() + "/face.bmp", "BMP"));
+        argument.replace("%other", other.path());
+        const QStringList params = argument == "-" ? QStringList{} : QStringList{argument};
+        Window w(QTime(7, 0), params);
+        if (!file.isEmpty()) {
+            const QString path = w.dir.path() + "/" + file;
+            QDir().mkpath(QFileInfo(path).path());
+            if (bitmap) {
+                QVERIFY(face.save(path, "BMP"));
+            } else {
+                testing::WriteFile(path, QByteArray("BM") + QByteArray(60, '\x7f'));
+            }
+        }
+        const QImage before = w.form()->FaceImage->Picture().toImage();
+        w.arm("07:30", 2);
+        const testing::LogCapture log;
+        w.tick(QTime(7, 30));
+        const QImage after = w.form()->FaceImage->Picture().toImage();
+        // A portrait that was named and not shown is on the log, missing or broken alike.
+        const bool named = !params.isEmpty() && !argument.isEmpty();
+        const QStringList kept =
+            log.messages(QtWarningMsg, "zephorin.pictures").filter("portrait kept");
+        QCOMPARE(kept.size(), named && !loaded ? 1 : 0);
+        if (!kept.isEmpty())
+            QVERIFY(kept[0].contains(argument));
+        if (loaded) {
+            QCOMPARE(after.size(), face.size());
+            QCOMPARE(after.pixelColor(15, 20), QColor(10, 200, 30));
+        } else {
+            QCOMPARE(after, before);
+        }
+        // Whatever the file, the firing goes on to the end, without a box.
+        VerifyBroughtForward(w.form());
+        QCOMPARE(w.program->modals().asked.size(), 0);
+    }
+
+    // The portrait is read again at every ringing: a file changed during the snooze shows at the
+    // second; one that is gone or no bitmap leaves the first ringing's picture.
+    void portraitAtSecondRinging_data() {
+        QTest::addColumn<QString>("change");  // "bitmap", "broken" or "removed"
+        QTest::addColumn<bool>("shown");      // the second picture shows
+        QTest::newRow("another bitmap") << "bitmap" << true;
+        QTest::newRow("no bitmap any more") << "broken" << false;
+        QTest::newRow("removed") << "removed" << false;
+    }
+    void portraitAtSecondRinging() {
+        QFETCH(QString, change);
+        QFETCH(bool, shown);
+        const QImage first = Solid(30, 40, QColor(10, 200, 30));
+        const QImage second = Solid(36, 28, QColor(220, 20, 60));
+        Window w(QTime(7, 0), {"face.bmp"});
+        const QString path = w.dir.path() + "/face.bmp";
+        QVERIFY(first.save(path, "BMP"));
+        w.arm("07:30", 2);
+        w.tick(QTime(7, 30));
+        QCOMPARE(w.form()->FaceImage->Picture().toImage().pixelColor(15, 20),
+                 first.pixelColor(0, 0));
+        w.click("MoreButton");
+        if (change == "bitmap")
+            QVERIFY(second.save(path, "BMP"));
+        else if (change == "broken")
+            testing::WriteFile(path, QByteArray("BM") + QByteArray(60, '\x7f'));
+        else
+            QVERIFY(QFile::remove(path));
+        w.tick(QTime(7, 33));
+        VerifyBroughtForward(w.form());
+        const QImage after = w.form()->FaceImage->Picture().toImage();
+        const QImage& expected = shown ? second : first;
+        QCOMPARE(after.size(), expected.size());
+        QCOMPARE(after.pixelColor(10, 10), expected.pixelColor(0, 0));
+        QCOMPARE(w.program->modals().asked.size(), 0);
+    }
+
+    // The snooze after the first ringing, then the second ringing at the new time: `days`
+    // after the day that rang, or (-1) at the next tick, for a snooze of no time or less.
+    void snooze_data() {
+        QTest::addColumn<int>("hour");         // hour button
+        QTest::addColumn<int>("minute");       // minute button
+        QTest::addColumn<QString>("exactly");  // a minute no button gives, "" none
+        QTest::addColumn<int>("wait");
+        QTest::addColumn<QTime>("rang");
+        QTest::addColumn<QTime>("next");
+        QTest::addColumn<int>("days");
+        QTest::newRow("07:30 +3") << 8 << 7 << "" << 3 << T("07:30") << T("07:33") << 0;
+        QTest::newRow("07:58 +3") << 8 << 12 << "58" << 3 << T("07:58") << T("08:01") << 0;
+        QTest::newRow("23:58 +3 wraps") << 24 << 12 << "58" << 3 << T("23:58") << T("00:01") << 1;
+        QTest::newRow("07:30 +0") << 8 << 7 << "" << 0 << T("07:30") << T("07:30") << -1;
+        QTest::newRow("00:00 -5 wraps back")
+            << 1 << 1 << "" << -5 << T("00:00") << T("23:55") << -1;
+        QTest::newRow("07:30 +1440") << 8 << 7 << "" << 1440 << T("07:30") << T("07:30") << 1;
+        QTest::newRow("23:55 +32767") << 24 << 12 << "" << 32767 << T("23:55") << T("18:02") << 23;
+        QTest::newRow("00:00 -32768") << 1 << 1 << "" << -32768 << T("00:00") << T("05:52") << -1;
+    }
+    void snooze() {
+        QFETCH(int, hour);
+        QFETCH(int, minute);
+        QFETCH(QString, exactly);
+        QFETCH(int, wait);
+        QFETCH(QTime, rang);
+        QFETCH(QTime, next);
+        QFETCH(int, days);
+        Window w(rang.addSecs(-120));
+        WaitMinutes = static_cast<std::int16_t>(wait);
+        w.click(QString("SpeedButton%1").arg(hour));
+        w.click(QString("SpeedButtonM%1").arg(minute));
+        w.click("SpeedButtonD6");
+        if (!exactly.isEmpty())
+            PlanMinute = exactly;  // as a plan moved by a snooze holds it
+        w.click("StartSpeedButton");
+        w.tick(rang);
+        const QDate rangOn = w.clock->now().date();
+        VerifyBroughtForward(w.form());
+        const QString amPm = PlanHourAmPm;
+        const QString panel1 = w.form()->PlanTimePanel1->Caption();
+        const QString panel2 = w.form()->PlanTimePanel2->Caption();
+        const QColor panelColour = w.form()->PlanTimePanel1->FontColor();
+        const QString timePanel = w.form()->TimePanel->Caption();
+
+        w.form()->BeepTimer->SetEnabled(true);  // as a beep alarm runs it
+        w.click("MoreButton");
+        QVERIFY(!w.form()->BeepTimer->Enabled());
+        QCOMPARE(w.form()->Caption(), "会議" + rang.toString("hh:mm"));
+        QCOMPARE(w.form()->FormStyle(), fsNormal);
+        QVERIFY(!(w.form()->windowFlags() & Qt::WindowStaysOnTopHint));
+        QCOMPARE(w.form()->WindowState(), wsMinimized);
+        QCOMPARE(PlanHour + ":" + PlanMinute, next.toString("hh:mm"));
+        QCOMPARE(w.form()->AlarmLabel->Caption(), "もう待たない！");
+        QCOMPARE(w.form()->TimePanel->FontColor(), clYellow);
+        QVERIFY(!w.form()->MoreButton->isEnabled());
+        QVERIFY(w.form()->AlarmTimer->Enabled());
+        QVERIFY(Armed);
+        // Left as they were.
+        QCOMPARE(PlanHourAmPm, amPm);
+        QCOMPARE(w.form()->PlanTimePanel1->Caption(), panel1);
+        QCOMPARE(w.form()->PlanTimePanel2->Caption(), panel2);
+        QCOMPARE(w.form()->PlanTimePanel1->FontColor(), panelColour);
+        QCOMPARE(w.form()->TimePanel->Caption(), timePanel);
+        QVERIFY(!w.form()->AlarmPanel->isHidden());
+
+        // The rest of the minute that rang: rings again only when the snooze is due at once.
+        w.tick(rang.addSecs(2));
+        QCOMPARE(w.form()->Caption() == "Zephorin", days < 0);
+        if (days >= 0) {
+            const QDateTime due(rangOn.addDays(days), next);
+            w.tick(due.addSecs(-2));
+            QVERIFY(Armed);
+            w.tick(due);
+        }
+        VerifyBroughtForward(w.form());
+        QCOMPARE(w.form()->TimePanel->Caption(), timePanel);
+        QCOMPARE(w.form()->TimePanel->FontColor(), clYellow);
+        QCOMPARE(w.form()->AlarmLabel->Caption(), "もう待たない！");
+        QVERIFY(!w.form()->MoreButton->isEnabled());
+        // The greyed snooze takes no click.
+        w.click("MoreButton");
+        QCOMPARE(w.form()->WindowState(), wsNormal);
+        QCOMPARE(w.form()->Caption(), "Zephorin");
+    }
+
+    // "わかったよ" ends the program in every state it can be clicked in.
+    void acknowledge_data() {
+        QTest::addColumn<int>("snoozes");
+        QTest::addColumn<bool>("secondRinging");
+        QTest::newRow("first ringing") << 0 << false;
+        QTest::newRow("restored while waiting") << 1 << false;
+        QTest::newRow("second ringing") << 1 << true;
+    }
+    void acknowledge() {
+        QFETCH(int, snoozes);
+        QFETCH(bool, secondRinging);
+        Window w(QTime(7, 0));
+        w.arm("07:30", 2);
+        w.tick(QTime(7, 30));
+        QVERIFY(w.ringing());
+        if (snoozes) {
+            w.click("MoreButton");
+            if (secondRinging) {
+                w.tick(QTime(7, 33));
+                VerifyBroughtForward(w.form());
+            } else {
+                w.form()->SetWindowState(wsNormal);  // the user restores it from its icon
+            }
+        }
+        QVERIFY(!Application->Terminated());
+        w.click("OkButton");
+        QVERIFY(Application->Terminated());
+        QVERIFY(!w.form()->isVisible());
+    }
+
     // Input meant for another window does not end or snooze the ringing alarm. Steps after the
     // ringing, on the guard's clock: "+ms" lets time pass; "click:", "press:" and "release:" a
     // mouse button over OkButton or MoreButton; "key:" a key pressed and released; "type:ms"
