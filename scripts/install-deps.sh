@@ -14,10 +14,11 @@ program=(
 )
 # The end-to-end tests: an X server, a window manager, real input, a faked clock, screenshots,
 # xlogo for a window in front; strace to see a save's flushes; fonttools to make a test font;
-# the install test: the desktop entry and metainfo checkers and gio to launch the entry.
+# the install test: the desktop entry and metainfo checkers and gio to launch the entry; GNOME's
+# compositor with XWayland and a private session bus for the Wayland and notification tests.
 tests=(
     xvfb openbox xdotool faketime x11-utils x11-apps imagemagick strace python3-fonttools
-    desktop-file-utils appstream libglib2.0-bin
+    desktop-file-utils appstream libglib2.0-bin mutter xwayland dbus-daemon
 )
 # make bench: xclock to compare with, timings, audio measured with sox.
 bench=(x11-apps hyperfine time sox valgrind)
