@@ -3,13 +3,16 @@
 # service of the test's own: on a Wayland session one urgent notification with the purpose, the
 # planned time and the alarm panel's text, withdrawn by the snooze and by わかったよ; on X11,
 # where the window came forward, none; with no service the alarm rings as before.
-# Usage: e2e_notice.sh ZEPHORIN NOTICE_SERVER
+# On X11 under another program's window that stays above everything, the notification is posted
+# after a second.
+# Usage: e2e_notice.sh ZEPHORIN NOTICE_SERVER STAY_ABOVE
 if [ -z "${E2E_NOTICE_BUS:-}" ]; then
     E2E_NOTICE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
 source "$(dirname "$0")/support/xsession.sh"
 binary=$(readlink -f "$1")
 server=$(readlink -f "$2")
+cover=$(readlink -f "$3")
 xs_need_faketime
 xs_start
 xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n'
@@ -62,7 +65,7 @@ stop_server() {
 }
 
 # Starts the program at 07:29:00 with extra environment, arms 07:30 for purpose 2 (約束) and
-# waits for the first ringing; `pid` and `w` are set.
+# waits for the first ringing; `pid` and `w` are set. $before_minute runs once the plan is armed.
 start_and_ring() {
     stand 07:29:00
     (
@@ -79,9 +82,17 @@ start_and_ring() {
     sleep 1
     xs_arm "$(window)" 7 30 2
     wait_for 20 minimised || fail "スタート did not minimise the window"
+    ${before_minute:-true}
     run 07:29:58
     wait_for 30 ringing || fail "the alarm did not ring at 07:30"
     stand 07:30:05
+}
+# Another program's window that stays above everything, shown once the plan is armed.
+show_cover() {
+    "$cover" >"$XS_TMP/cover.out" 2>&1 &
+    cover_pid=$!
+    XS_PIDS+=($cover_pid)
+    wait_for 20 grep -q shown "$XS_TMP/cover.out" || fail "the covering window did not show"
 }
 # Presses a button of the ringing window once a press counts (a second after it came forward).
 press() {
@@ -121,6 +132,19 @@ press ok
 xs_wait_exit "$pid" 20
 [ "$XS_EXIT_CODE" -eq 0 ] || fail "わかったよ: exit code $XS_EXIT_CODE"
 [ "$(lines NOTIFY)" -eq 0 ] || fail "a notification at the end"
+stop_server
+
+echo "X11, under a window that stays above everything: the notification after a second"
+start_server
+before_minute=show_cover start_and_ring
+wait_for 10 has_lines NOTIFY 1 || fail "no notification although the window lies under another"
+grep -q '^NOTIFY 1|Zephorin|zephorin|約束 予定 AM 07:30|時間ですよ～|urgency=2|image=yes|timeout=0$' \
+    "$notices" || fail "the notification reads: $(cat "$notices")"
+kill "$cover_pid"
+press ok
+xs_wait_exit "$pid" 20
+[ "$XS_EXIT_CODE" -eq 0 ] || fail "わかったよ: exit code $XS_EXIT_CODE"
+grep -q '^CLOSE 1$' "$notices" || fail "わかったよ did not withdraw the notification"
 stop_server
 
 echo "a Wayland session with no notification service: the alarm rings as before, one log line"

@@ -2,15 +2,16 @@
 
 #include <xcb/xcb.h>
 
+#include <QApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
@@ -85,9 +86,15 @@ bool Viewable(xcb_connection_t* c, xcb_window_t w) {
     return r && r->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
-// No viewable client the window manager stacks above the window, docks aside. A manager that
-// keeps no stacking list cannot say; the window counts as in front then.
+// No viewable client the window manager stacks above the window, docks and the program's own
+// windows (a box open over it) aside. A manager that keeps no stacking list cannot say; the
+// window counts as in front then.
 bool InFront(xcb_connection_t* c, xcb_window_t root, xcb_window_t w) {
+    QSet<xcb_window_t> ours;
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->testAttribute(Qt::WA_WState_Created))
+            ours.insert(static_cast<xcb_window_t>(top->internalWinId()));
+    }
     const xcb_atom_t stacking = Atom(c, "_NET_CLIENT_LIST_STACKING");
     const Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(
         c, xcb_get_property(c, 0, root, stacking, XCB_ATOM_WINDOW, 0, 4096), nullptr));
@@ -110,15 +117,16 @@ bool InFront(xcb_connection_t* c, xcb_window_t root, xcb_window_t w) {
         const bool isDock =
             t && t->format == 32 && xcb_get_property_value_length(t.get()) >= 4 &&
             *static_cast<const xcb_atom_t*>(xcb_get_property_value(t.get())) == dock;
-        if (!isDock && Viewable(c, ids[i]))
+        if (!isDock && !ours.contains(ids[i]) && Viewable(c, ids[i]))
             return false;
     }
     return true;
 }
 
-// Viewable, in front and active: the user sees the ringing window.
+// Viewable, in front and active (it or a box of the program's over it has the keyboard): the
+// user sees the ringing window.
 bool CameForward(QWidget* window) {
-    if (!window->isVisible() || window->isMinimized() || !window->isActiveWindow())
+    if (!window->isVisible() || window->isMinimized() || !QApplication::activeWindow())
         return false;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())
