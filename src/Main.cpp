@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/Log.h"
+#include "platform/Notice.h"
 #include "settings.h"
 
 using namespace vcl;
@@ -100,6 +101,8 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::FormClose(TCloseAction&) {
+    // Every way of closing ends the program, and so the ringing.
+    WithdrawRingingNotice();
     MediaPlayer1->Close();
 }
 

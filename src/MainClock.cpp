@@ -4,6 +4,7 @@
 #include "AlarmTime.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
+#include "platform/Notice.h"
 #include "platform/SysUtils.h"
 #include "settings.h"
 
@@ -52,6 +53,9 @@ void TMainForm::Fire(const alarmtime::Reading& now) {
     SetWindowState(wsNormal);
     // Last: the window is back and on top before anything is heard.
     StartAlarmSound();
+    NoticeRinging(
+        this, Find<TLabel>(kPurposeLabels.Name(PlanDoing))->Caption() + " " + TimePanel->Caption(),
+        AlarmLabel->Caption());
 }
 
 void TMainForm::AlarmTimerTimer() {
@@ -73,6 +77,7 @@ void TMainForm::AlarmTimerTimer() {
 
 void TMainForm::MoreButtonClick() {
     AlarmGuard->Disarm();
+    WithdrawRingingNotice();
     BeepTimer->SetEnabled(false);
     if (ChosenSoundFile())
         MediaPlayer1->Close();

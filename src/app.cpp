@@ -8,22 +8,13 @@
 #include "platform/FontSet.h"
 #include "platform/Forms.h"
 #include "platform/Look.h"
+#include "platform/Platform.h"
 #include "platform/SysUtils.h"
 #include "settings.h"
 
 using vcl::Application;
 
 namespace {
-// Raising, keeping on top and focusing a window are refused to clients on Wayland; XWayland
-// grants them, so start there unless the user chose a platform.
-void PreferX11OnWayland() {
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return;
-    const bool wayland =
-        qgetenv("XDG_SESSION_TYPE") == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    if (wayland && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-}
 // --help and --version answer on the terminal, with no window; any other first argument is the
 // portrait. True when one of them was answered.
 bool AnsweredOnTerminal(int argc, char** argv) {
@@ -55,9 +46,11 @@ bool AnsweredOnTerminal(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (AnsweredOnTerminal(argc, argv))
         return 0;
-    PreferX11OnWayland();
+    if (!vcl::PrepareWindowPlatform())
+        return 1;
     vcl::UseLayoutFonts();
     QApplication app(argc, argv);
+    const vcl::DisplayLossEnd displayLoss;
     const vcl::FormsGuard forms;  // the windows go before the QApplication
     vcl::InitializeLook(app);
     QStringList params = QCoreApplication::arguments();
