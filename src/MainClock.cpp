@@ -5,6 +5,7 @@
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/SysUtils.h"
+#include "platform/ZoneWatch.h"
 #include "settings.h"
 
 using namespace vcl;
@@ -32,6 +33,8 @@ void LoadPortrait(TImage* face) {
 }  // namespace
 
 void TMainForm::StartClockTicks() {
+    // The zone file as it is at the start: a change from here on is followed at the next tick.
+    FollowZoneChange();
     AlarmTimer->SetPrecise(true);
     AlarmTimer->SetNextInterval(alarmtime::MsToFirstTick(Now().time(), AlarmTimer->Interval()));
 }
@@ -55,6 +58,8 @@ void TMainForm::Fire(const alarmtime::Reading& now) {
 }
 
 void TMainForm::AlarmTimerTimer() {
+    // A new zone file (the user travelled) is read before the clock, as at a start in that zone.
+    FollowZoneChange();
     // One reading per tick: the panels, the match and the next tick all agree on the time.
     const alarmtime::Reading now = alarmtime::Read(Now());
     const QTime shown = now.moment.time();
