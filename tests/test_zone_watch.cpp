@@ -48,13 +48,16 @@ class ZoneWatchTest : public QObject {
         QTest::addColumn<QByteArray>("tz");
         QTest::addColumn<QByteArray>("dir");
         QTest::addColumn<QByteArray>("file");
-        QTest::newRow("unset") << false << QByteArray() << QByteArray() << QByteArray("/etc/localtime");
-        QTest::newRow(":path") << true << QByteArray(":/tmp/z") << QByteArray() << QByteArray("/tmp/z");
-        QTest::newRow("path") << true << QByteArray("/tmp/z") << QByteArray() << QByteArray("/tmp/z");
+        QTest::newRow("unset") << false << QByteArray() << QByteArray()
+                               << QByteArray("/etc/localtime");
+        QTest::newRow(":path") << true << QByteArray(":/tmp/z") << QByteArray()
+                               << QByteArray("/tmp/z");
+        QTest::newRow("path") << true << QByteArray("/tmp/z") << QByteArray()
+                              << QByteArray("/tmp/z");
         QTest::newRow("name") << true << QByteArray("Asia/Tokyo") << QByteArray()
                               << QByteArray("/usr/share/zoneinfo/Asia/Tokyo");
-        QTest::newRow(":name in TZDIR") << true << QByteArray(":Asia/Tokyo") << QByteArray("/z")
-                                        << QByteArray("/z/Asia/Tokyo");
+        QTest::newRow(":name in TZDIR")
+            << true << QByteArray(":Asia/Tokyo") << QByteArray("/z") << QByteArray("/z/Asia/Tokyo");
         QTest::newRow("empty: UTC") << true << QByteArray("") << QByteArray()
                                     << QByteArray("/usr/share/zoneinfo/Universal");
     }
@@ -73,14 +76,19 @@ class ZoneWatchTest : public QObject {
         QTest::addColumn<bool>("renamed");  // a new file renamed over it; else rewritten in place
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        QTest::newRow("Berlin to Tokyo, renamed over")
-            << "Europe/Berlin" << "Asia/Tokyo" << true << "14:00" << "21:00";
-        QTest::newRow("Berlin to Tokyo, rewritten in place")
-            << "Europe/Berlin" << "Asia/Tokyo" << false << "14:00" << "21:00";
-        QTest::newRow("Tokyo to New York, renamed over")
-            << "Asia/Tokyo" << "America/New_York" << true << "21:00" << "08:00";
+        QTest::newRow("Berlin to Tokyo, renamed over") << "Europe/Berlin"
+                                                       << "Asia/Tokyo" << true << "14:00"
+                                                       << "21:00";
+        QTest::newRow("Berlin to Tokyo, rewritten in place") << "Europe/Berlin"
+                                                             << "Asia/Tokyo" << false << "14:00"
+                                                             << "21:00";
+        QTest::newRow("Tokyo to New York, renamed over") << "Asia/Tokyo"
+                                                         << "America/New_York" << true << "21:00"
+                                                         << "08:00";
         QTest::newRow("New York to Berlin, rewritten in place")
-            << "America/New_York" << "Europe/Berlin" << false << "08:00" << "14:00";
+            << "America/New_York"
+            << "Europe/Berlin" << false << "08:00"
+            << "14:00";
     }
     void followsReplacement() {
         QFETCH(QString, from);
@@ -110,11 +118,33 @@ class ZoneWatchTest : public QObject {
 
         QVERIFY(watch.Check());
         QCOMPARE(Shown(), after);
-        QCOMPARE(QDateTime::currentDateTime().offsetFromUtc(),
-                 QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone(to.toLatin1())).offsetFromUtc());
+        QCOMPARE(
+            QDateTime::currentDateTime().offsetFromUtc(),
+            QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone(to.toLatin1())).offsetFromUtc());
         QCOMPARE(qgetenv("TZ"), ":" + file.toLocal8Bit());
         QVERIFY(!watch.Check());
         QCOMPARE(Shown(), after);
+    }
+
+    // A reading and a snooze's due moment stay the instants they were when the zone changes;
+    // only what the wall clock shows of them is read in the new zone.
+    void momentsStayPut() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("localtime");
+        Write(file, ZoneBytes("Europe/Berlin"));
+        ZoneInForce::Use(":" + file.toLocal8Bit());
+        vcl::ZoneWatch watch;
+        const alarmtime::Reading rang = alarmtime::Read(kMoment.toLocalTime());
+        const alarmtime::Due snooze = alarmtime::SnoozeDue(rang, rang, 10);
+        QCOMPARE(snooze.wall.toString("hh:mm"), "14:10");
+        Write(file, ZoneBytes("Asia/Tokyo"));
+        QVERIFY(watch.Check());
+        QCOMPARE(rang.moment.toSecsSinceEpoch(), kMoment.toSecsSinceEpoch());
+        QCOMPARE(snooze.moment.toSecsSinceEpoch(), kMoment.addSecs(600).toSecsSinceEpoch());
+        const alarmtime::Reading later = alarmtime::Read(kMoment.addSecs(599).toLocalTime());
+        QCOMPARE(later.wall.toString("hh:mm:ss"), "21:09:59");
+        QVERIFY(!alarmtime::DueReached(later, snooze));
+        QVERIFY(alarmtime::DueReached(alarmtime::Read(kMoment.addSecs(600).toLocalTime()), snooze));
     }
 
     // A zone file that goes away is a change too (the C library falls back to UTC), and so is

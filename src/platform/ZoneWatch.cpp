@@ -1,8 +1,8 @@
 #include "platform/ZoneWatch.h"
 
+#include <sys/stat.h>
 #include <cstdlib>
 #include <ctime>
-#include <sys/stat.h>
 
 #include "platform/Log.h"
 #include "platform/SysUtils.h"

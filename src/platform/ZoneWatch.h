@@ -4,8 +4,8 @@
 // and makes the C library read it again when it changed.
 #pragma once
 
-#include <QByteArray>
 #include <sys/types.h>
+#include <QByteArray>
 
 namespace vcl {
 
