@@ -62,7 +62,7 @@ void TMainForm::AlarmTimerTimer() {
     FollowZoneChange();
     // One reading per tick: the panels, the match and the next tick all agree on the time.
     const alarmtime::Reading now = alarmtime::Read(Now());
-    const QTime shown = now.moment.time();
+    const QTime shown = now.wall.time();
     AlarmTimer->SetNextInterval(alarmtime::MsToNextTick(shown, AlarmTimer->Interval()));
     NowTimePanel1->SetCaption(FormatDateTime("AM/PM hh:mm", shown));
     NowTimePanel2->SetCaption(FormatDateTime("hh:mm", shown));
