@@ -13,7 +13,9 @@ QDateTime MinuteStart(const QDateTime& wall) {
 }
 
 Reading Read(const QDateTime& moment) {
-    return {moment, WallReading(moment)};
+    // Held in UTC: a local time keeps its date and time of day, so after a change of zone it
+    // would be another instant, and a snooze counted from it would move.
+    return {moment.toUTC(), WallReading(moment)};
 }
 
 namespace {

@@ -30,7 +30,7 @@ QDateTime MinuteStart(const QDateTime& wall);
 
 // One reading of the clock: the moment, and the wall reading of it made then.
 struct Reading {
-    QDateTime moment;
+    QDateTime moment;  // in UTC, so that a change of zone leaves the instant where it was
     QDateTime wall;
 };
 // Reads `moment` on the wall clock of the zone in force now.

@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/Notice.h"
 #include "platform/SysUtils.h"
+#include "platform/ZoneWatch.h"
 #include "settings.h"
 
 using namespace vcl;
@@ -33,6 +34,8 @@ void LoadPortrait(TImage* face) {
 }  // namespace
 
 void TMainForm::StartClockTicks() {
+    // The zone file as it is at the start: a change from here on is followed at the next tick.
+    FollowZoneChange();
     AlarmTimer->SetPrecise(true);
     AlarmTimer->SetNextInterval(alarmtime::MsToFirstTick(Now().time(), AlarmTimer->Interval()));
 }
@@ -59,9 +62,11 @@ void TMainForm::Fire(const alarmtime::Reading& now) {
 }
 
 void TMainForm::AlarmTimerTimer() {
+    // A new zone file (the user travelled) is read before the clock, as at a start in that zone.
+    FollowZoneChange();
     // One reading per tick: the panels, the match and the next tick all agree on the time.
     const alarmtime::Reading now = alarmtime::Read(Now());
-    const QTime shown = now.moment.time();
+    const QTime shown = now.wall.time();
     AlarmTimer->SetNextInterval(alarmtime::MsToNextTick(shown, AlarmTimer->Interval()));
     NowTimePanel1->SetCaption(FormatDateTime("AM/PM hh:mm", shown));
     NowTimePanel2->SetCaption(FormatDateTime("hh:mm", shown));

@@ -12,6 +12,7 @@ Q_DECLARE_LOGGING_CATEGORY(LogSettings)  // "zephorin.settings": the settings fi
 Q_DECLARE_LOGGING_CATEGORY(LogFonts)     // "zephorin.fonts": the fonts fontconfig offers
 Q_DECLARE_LOGGING_CATEGORY(LogUi)        // "zephorin.ui": forms, dialogs, handlers' errors
 Q_DECLARE_LOGGING_CATEGORY(LogPictures)  // "zephorin.pictures": bitmaps and the portrait
+Q_DECLARE_LOGGING_CATEGORY(LogClock)     // "zephorin.clock": the clock and the time zone
 Q_DECLARE_LOGGING_CATEGORY(LogDesktop)   // "zephorin.desktop": the window system, notifications
 
 }  // namespace vcl
