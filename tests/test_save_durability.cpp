@@ -144,16 +144,18 @@ void RefuseNewFiles(const QString& folder, const QString& ini) {
     QVERIFY(Chmod(folder, 0555));
 }
 
-// Runs this program again as the child that saves "/new.wav" into `ini`, under strace with
-// `options` (as kNobody when asked). The child's exit code, or -1 when it did not end.
+// Runs this program again as the child that saves `value` into `ini`, under strace with
+// `options` (as kNobody when asked), through the `prefix` command when one is given. The child's
+// exit code, or -1 when it did not end.
 int SaveUnderStrace(const QString& strace, const QStringList& options, const QString& ini,
-                    bool asNobody) {
+                    bool asNobody, const QStringList& prefix = {},
+                    const QString& value = "/new.wav") {
     QStringList args{"-f", "-qq"};
     args << options;
     if (asNobody)
         args << "-u"
              << "nobody";
-    args << QCoreApplication::applicationFilePath() << "--save" << ini << "/new.wav";
+    args << prefix << QCoreApplication::applicationFilePath() << "--save" << ini << value;
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
     // LeakSanitizer cannot run under ptrace; in a sanitized build the child leaves it out.
@@ -185,6 +187,7 @@ class TestSaveDurability : public QObject {
     void flushOrder();
     void failedFlushFailsSave_data();
     void failedFlushFailsSave();
+    void restoreIsFlushed();
     void growthBound_data();
     void growthBound();
     void failedWriteInPlaceRestores();
@@ -305,6 +308,41 @@ void TestSaveDurability::failedFlushFailsSave() {
     QCOMPARE(testing::DirEntries(folder), QStringList{"Zephorin.Ini"});
 }
 
+// The old bytes put back after a write in place failed half way are flushed too: the file on
+// the disk is the old one, not a mix of the two that a power cut could leave.
+void TestSaveDurability::restoreIsFlushed() {
+    const QString strace = QStandardPaths::findExecutable("strace");
+    const QString prlimit = QStandardPaths::findExecutable("prlimit");
+    if (strace.isEmpty() || prlimit.isEmpty())
+        QSKIP("no strace or prlimit (scripts/install-deps.sh installs them)");
+    if (::geteuid() != 0)
+        QSKIP("needs root, to run the save as a user the folder refuses");
+    const QString folder = dir_->filePath("app");
+    QVERIFY(QDir().mkdir(folder));
+    const QString ini = folder + "/Zephorin.Ini";
+    testing::WriteFile(ini, kOld);
+    RefuseNewFiles(folder, ini);
+    // As in failedWriteInPlaceRestores: the limit stops the new bytes, not the old ones.
+    const QString value = "/" + QString(kOld.size() + 40, 'n') + ".wav";
+    const QStringList trace{"-y", "-o", dir_->filePath("trace"), "-e",
+                            "trace=pwrite64,write,ftruncate,fsync,fdatasync"};
+    const QStringList limited{prlimit, QString("--fsize=%1").arg(kOld.size() + 20)};
+    QCOMPARE(SaveUnderStrace(strace, trace, ini, true, limited, value), 1);
+    QCOMPARE(testing::ReadFile(ini), kOld);
+    const QList<Call> calls = ParseTrace(testing::ReadFile(dir_->filePath("trace")));
+    const QString described = Describe(calls, folder);
+    auto isIni = [&](const QString& p) { return p == ini; };
+    qsizetype lastChange = -1;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        if (QStringList{"pwrite64", "write", "ftruncate"}.contains(calls[i].name) &&
+            calls[i].path == ini)
+            lastChange = i;
+    }
+    QVERIFY2(lastChange >= 0, qPrintable(described));
+    QVERIFY2(Find(calls, {"fsync", "fdatasync"}, isIni, lastChange + 1) > lastChange,
+             qPrintable("the old bytes put back are not flushed:\n" + described));
+}
+
 void TestSaveDurability::growthBound_data() {
     QTest::addColumn<qint64>("grownTo");
     QTest::addColumn<bool>("saves");
@@ -365,8 +403,10 @@ void TestSaveDurability::failedWriteInPlaceRestores() {
 }
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--save") == 0)
+    if (argc == 4 && std::strcmp(argv[1], "--save") == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);  // under a file-size limit: EFBIG rather than death
         return SaveOnce(argv[2], argv[3]);
+    }
     QCoreApplication app(argc, argv);
     TestSaveDurability test;
     return QTest::qExec(&test, argc, argv);
