@@ -18,6 +18,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/Descriptor.h"
 #include "platform/Log.h"
 
 namespace vcl {
@@ -209,25 +210,6 @@ QString Reason(const QFileDevice& file, int error) {
         return text;
     return text == QFile().errorString() ? system : text + ": " + system;
 }
-
-// A file descriptor, closed on scope exit.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    bool ok() const { return fd_ >= 0; }
-    int get() const { return fd_; }
-    // Closes now; false, with errno set, when the close reports an error.
-    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
-  private:
-    int fd_;
-};
 
 // What lies at a profile file's path.
 struct OnDisk {

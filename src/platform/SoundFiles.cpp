@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/Descriptor.h"
 #include "platform/WaveHeader.h"
 
 namespace vcl::audio {
@@ -106,23 +107,6 @@ QString SizeText(qint64 bytes) {
 QString ErrorText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
-
-// A file descriptor, closed on scope exit.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    bool ok() const { return fd_ >= 0; }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 qint64 PreadAll(int fd, qint64 offset, char* out, qint64 n) {
     qint64 got = 0;

@@ -33,10 +33,11 @@ class NoticeServer : public QObject {
     }
     Q_SCRIPTABLE void CloseNotification(uint id) { Write(QString("CLOSE %1").arg(id)); }
     Q_SCRIPTABLE QStringList GetCapabilities() { return {"body"}; }
-    Q_SCRIPTABLE QString GetServerInformation(QString& vendor, QString& version, QString& spec) {
+    Q_SCRIPTABLE QString GetServerInformation(QString& vendor, QString& version,
+                                              QString& protocolVersion) {
         vendor = "tests";
         version = "1";
-        spec = "1.2";
+        protocolVersion = "1.2";
         return "notice_server";
     }
 
