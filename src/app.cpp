@@ -46,10 +46,11 @@ bool AnsweredOnTerminal(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (AnsweredOnTerminal(argc, argv))
         return 0;
+    vcl::LayoutFonts fonts;  // read while the window system is looked for and Qt starts
     if (!vcl::PrepareWindowPlatform())
         return 1;
-    vcl::UseLayoutFonts();
     QApplication app(argc, argv);
+    fonts.Use();
     const vcl::DisplayLossEnd displayLoss;
     const vcl::FormsGuard forms;  // the windows go before the QApplication
     vcl::InitializeLook(app);

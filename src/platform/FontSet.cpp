@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
+#include <system_error>
+#include <utility>
 
 #include "platform/Log.h"
 
@@ -78,41 +80,88 @@ void ReloadQtFonts() {
     QApplication::setFont(QApplication::font().resolve(QFont()));
 }
 
-}  // namespace
-
-bool UseLayoutFonts() {
-    for (const char* variable : {"FONTCONFIG_FILE", "FONTCONFIG_PATH"}) {
-        if (!qEnvironmentVariableIsEmpty(variable)) {
-            qCDebug(LogFonts) << variable << "is set: the fonts are the ones it configures";
-            return false;
-        }
-    }
+// Why the program's own configuration is not used, for the log; empty when it is.
+QString Refusal() {
     for (const FontFolder& folder : kFolders) {
         for (const char* file : folder.files) {
             const QByteArray path = FilePath(folder, file);
-            if (::access(path.constData(), R_OK) != 0) {
-                qCWarning(LogFonts).noquote()
-                    << QString("%1: %2; drawing with all the system's fonts instead")
-                           .arg(QString::fromUtf8(path),
-                                QString::fromLocal8Bit(std::strerror(errno)));
-                return false;
-            }
+            if (::access(path.constData(), R_OK) != 0)
+                return QString("%1: %2; drawing with all the system's fonts instead")
+                    .arg(QString::fromUtf8(path), QString::fromLocal8Bit(std::strerror(errno)));
         }
     }
+    return {};
+}
+
+bool UserChoseConfiguration() {
+    return !qEnvironmentVariableIsEmpty("FONTCONFIG_FILE") ||
+           !qEnvironmentVariableIsEmpty("FONTCONFIG_PATH");
+}
+
+// Parses and builds, touching nothing global: safe on a thread of its own while Qt starts.
+FcConfig* BuildOwnConfiguration() {
     FcConfig* config = FcConfigCreate();
     if (!config)
-        return false;
+        return nullptr;
     const QByteArray xml = OwnConfiguration();
     if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.constData()),
                                         FcTrue) ||
-        !FcConfigBuildFonts(config) || !FcConfigSetCurrent(config)) {
+        !FcConfigBuildFonts(config)) {
         FcConfigDestroy(config);
+        return nullptr;
+    }
+    return config;
+}
+
+}  // namespace
+
+LayoutFonts::LayoutFonts() {
+    if (UserChoseConfiguration())
+        return;
+    refusal_ = Refusal();
+    if (!refusal_.isEmpty())
+        return;
+    try {
+        reader_ = std::thread([this] { built_ = BuildOwnConfiguration(); });
+    } catch (const std::system_error&) {
+        built_ = BuildOwnConfiguration();  // no thread to be had: read it here
+    }
+    started_ = true;
+}
+
+LayoutFonts::~LayoutFonts() {
+    if (reader_.joinable())
+        reader_.join();
+    if (built_)
+        FcConfigDestroy(built_);  // never put in force
+}
+
+bool LayoutFonts::Use() {
+    if (reader_.joinable())
+        reader_.join();
+    if (used_)
+        return ownConfig != nullptr;
+    used_ = true;
+    if (!started_) {
+        if (UserChoseConfiguration())
+            qCDebug(LogFonts) << "FONTCONFIG_FILE or FONTCONFIG_PATH is set: the fonts are the"
+                                 " ones it configures";
+        else
+            qCWarning(LogFonts).noquote() << refusal_;
+        return false;
+    }
+    if (!built_ || !FcConfigSetCurrent(built_)) {
         qCWarning(LogFonts) << "fontconfig refused the program's configuration; drawing with all"
                                " the system's fonts instead";
         return false;
     }
-    ownConfig = config;
+    ownConfig = std::exchange(built_, nullptr);
     return true;
+}
+
+bool UseLayoutFonts() {
+    LayoutFonts fonts;
+    return fonts.Use();
 }
 
 SystemFonts::SystemFonts() {

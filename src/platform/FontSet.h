@@ -2,7 +2,34 @@
 // the desktop's own rendering rules.
 #pragma once
 
+#include <QString>
+#include <thread>
+
+typedef struct _FcConfig FcConfig;
+
 namespace vcl {
+
+// Made before the QApplication, Use()d after it: the configuration below is read on a thread
+// of its own while Qt starts, since parsing the system's rules takes as long as a few
+// milliseconds of start-up. Qt asks fontconfig nothing until its first font is used, so Use()
+// must come before any font or text is measured or drawn. Then, as UseLayoutFonts.
+class LayoutFonts {
+  public:
+    LayoutFonts();
+    ~LayoutFonts();
+    LayoutFonts(const LayoutFonts&) = delete;
+    LayoutFonts& operator=(const LayoutFonts&) = delete;
+    // Waits for the reading and puts the configuration in force, or logs why not. True when the
+    // program's own configuration is in force.
+    bool Use();
+
+  private:
+    std::thread reader_;
+    FcConfig* built_ = nullptr;  // read, not yet in force
+    QString refusal_;            // a missing file, for the log
+    bool started_ = false;
+    bool used_ = false;
+};
 
 // Call once, before the QApplication is made. Gives fontconfig a configuration of the program's
 // own: the system's whole configuration and the user's (hinting, antialiasing, sub-pixel order,
