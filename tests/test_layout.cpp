@@ -387,7 +387,7 @@ class LayoutTest : public QObject {
         QCOMPARE(f->MoreButton->Caption(), QString("もう少し待って"));
         QCOMPARE(f->OkButton->Caption(), QString("わかったよ"));
         QCOMPARE(f->SoundRadioGroup->Count(), 4);
-        QCOMPARE(f->SoundRadioGroup->title(), QString(" サウンドの選択 "));
+        QCOMPARE(f->SoundRadioGroup->Caption(), QString(" サウンドの選択 "));
         QCOMPARE(f->GroupBox1->Caption(), QString(" 「時」の指定 "));
         QCOMPARE(f->GroupBox2->Caption(), QString(" 「分」の指定  "));
         QCOMPARE(f->GroupBox3->Caption(), QString(" 時間になったら何をする？ "));

@@ -75,7 +75,7 @@ void DrawText3D(QPainter& p, const QRect& r, int flags, const QString& text, boo
     p.drawText(r, flags, text);
 }
 
-void DrawGroupFrame(QGroupBox* box) {
+void DrawGroupFrame(QWidget* box, const QString& caption) {
     QPainter p(box);
     p.setFont(box->font());
     const QFontMetrics fm(box->font());
@@ -84,12 +84,12 @@ void DrawGroupFrame(QGroupBox* box) {
     Outline(p, frame.left(), frame.top(), frame.right(), frame.bottom(), clBtnShadow);
     Outline(p, frame.left() + 1, frame.top() + 1, frame.right() + 1, frame.bottom() + 1,
             clBtnHighlight);
-    if (box->title().isEmpty())
+    if (caption.isEmpty())
         return;
-    const QRect text(8, 0, fm.horizontalAdvance(box->title()), fm.height());
+    const QRect text(8, 0, fm.horizontalAdvance(caption), fm.height());
     p.fillRect(text, box->palette().color(QPalette::Window));
     p.setPen(box->isEnabled() ? clBlack : clBtnShadow);
-    p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, box->title());
+    p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, caption);
 }
 
 }  // namespace vcl

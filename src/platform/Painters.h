@@ -2,10 +2,10 @@
 #pragma once
 
 class QColor;
-class QGroupBox;
 class QPainter;
 class QRect;
 class QString;
+class QWidget;
 
 namespace vcl {
 
@@ -28,6 +28,6 @@ void DrawText3D(QPainter& p, const QRect& r, int flags, const QString& text, boo
                 const QColor& color);
 
 // An etched frame whose top line runs through the middle of the caption, as the system draws it.
-void DrawGroupFrame(QGroupBox* box);
+void DrawGroupFrame(QWidget* box, const QString& caption);
 
 }  // namespace vcl

@@ -1,5 +1,6 @@
 #include "platform/WinControls.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRadioButton>
@@ -142,22 +143,24 @@ void TPanel::paintEvent(QPaintEvent*) {
 // ---- TGroupBox
 
 TGroupBox::TGroupBox(QWidget* parent, const char* name, const QRect& bounds, const QString& caption)
-    : QGroupBox(caption, parent) {
+    : QGroupBox(parent), caption_(caption) {
     PlaceControl(this, name, bounds);
     setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(caption);
 }
 
 void TGroupBox::paintEvent(QPaintEvent*) {
-    DrawGroupFrame(this);
+    DrawGroupFrame(this, caption_);
 }
 
 // ---- TRadioGroup
 
 TRadioGroup::TRadioGroup(QWidget* parent, const char* name, const QRect& bounds,
                          const QString& caption, const QStringList& items, int columns)
-    : QGroupBox(caption, parent), columns_(std::max(1, columns)) {
+    : QGroupBox(parent), caption_(caption), columns_(std::max(1, columns)) {
     PlaceControl(this, name, bounds);
     setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(caption);
     for (int i = 0; i < items.size(); ++i) {
         auto* button = new QRadioButton(items[i], this);
         button->setObjectName(QString("%1Item%2").arg(name).arg(i));
@@ -165,9 +168,11 @@ TRadioGroup::TRadioGroup(QWidget* parent, const char* name, const QRect& bounds,
         connect(button, &QRadioButton::clicked, this,
                 [this, i] { Guarded([this, i] { ClickItem(i); }, this, "OnClick"); });
         button->installEventFilter(this);
+        // A size of its own until it is placed: a widget shown without one is sized to its text.
+        button->setGeometry(0, 0, 0, 0);
         buttons_.append(button);
     }
-    Arrange();
+    ArrangeSoon();
 }
 
 void TRadioGroup::ClickItem(int index) {
@@ -221,7 +226,21 @@ void TRadioGroup::SetItemIndex(int index) {
         OnClick();
 }
 
+void TRadioGroup::ArrangeSoon() {
+    if (arrangePending_)
+        return;
+    arrangePending_ = true;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+}
+
+bool TRadioGroup::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest && arrangePending_)
+        Arrange();
+    return QGroupBox::event(event);
+}
+
 void TRadioGroup::Arrange() {
+    arrangePending_ = false;
     if (buttons_.isEmpty())
         return;
     const int top = fontMetrics().height();
@@ -237,17 +256,17 @@ void TRadioGroup::Arrange() {
 
 void TRadioGroup::resizeEvent(QResizeEvent* event) {
     QGroupBox::resizeEvent(event);
-    Arrange();
+    ArrangeSoon();
 }
 
 void TRadioGroup::paintEvent(QPaintEvent*) {
-    DrawGroupFrame(this);
+    DrawGroupFrame(this, caption_);
 }
 
 void TRadioGroup::changeEvent(QEvent* event) {
     QGroupBox::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        Arrange();  // the items sit below the caption
+        ArrangeSoon();
 }
 
 // ---- TScrollBar

@@ -61,15 +61,20 @@ class TPanel : public QWidget {
     QColor fontColor_{0, 0, 0};
 };
 
-// A frame with a caption at its top left.
+// A frame with a caption at its top left. The caption is its own, not QGroupBox's title: Qt
+// measures a title with the font whenever it or the font is set, and measuring a font loads it,
+// while the window is still being built. Drawn, it is measured when it is first painted.
 class TGroupBox : public QGroupBox {
     Q_OBJECT
   public:
     TGroupBox(QWidget* parent, const char* name, const QRect& bounds, const QString& caption);
-    QString Caption() const { return title(); }
+    QString Caption() const { return caption_; }
 
   protected:
     void paintEvent(QPaintEvent*) override;
+
+  private:
+    QString caption_;
 };
 
 // A group box of radio buttons laid out in columns. The arrow keys select the next or the
@@ -79,6 +84,7 @@ class TRadioGroup : public QGroupBox {
   public:
     TRadioGroup(QWidget* parent, const char* name, const QRect& bounds, const QString& caption,
                 const QStringList& items, int columns);
+    QString Caption() const { return caption_; }  // as TGroupBox's
     int ItemIndex() const { return index_; }
     // Clamps into -1..count-1; runs OnClick only when the index changes.
     void SetItemIndex(int index);
@@ -87,13 +93,20 @@ class TRadioGroup : public QGroupBox {
     TNotifyEvent OnClick;
 
   protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
 
   private:
+    // The items sit below the caption, so placing them measures the font, which loads it. Asked
+    // for while the window is built and shown, it is done when the event loop next turns: before
+    // any painting or input, but after the window went to the screen.
+    void ArrangeSoon();
     void Arrange();
+    bool arrangePending_ = false;
+    QString caption_;
     // What the user's click on the item does: selects it; OnClick when the selection moved.
     void ClickItem(int index);
     void Check(int index);
