@@ -11,6 +11,10 @@ const char* const kCovering = "vclCovering";
 const char* const kTracked = "vclCoversTracked";
 // The focus policy a covered control has again once it is uncovered.
 const char* const kUncoveredPolicy = "vclUncoveredPolicy";
+// Set on a window while CoveringChanged only notes a change (CoverBatch), and on such a window
+// when a change was noted and not yet followed.
+const char* const kBatched = "vclCoversBatched";
+const char* const kPending = "vclCoversPending";
 
 bool HiddenBySibling(const QWidget* control) {
     const QWidget* parent = control->parentWidget();
@@ -47,8 +51,27 @@ void TrackCovers(QWidget* window) {
 }
 
 void CoveringChanged(QWidget* window) {
-    if (window && window->property(kTracked).toBool())
+    if (!window || !window->property(kTracked).toBool())
+        return;
+    if (window->property(kBatched).toBool())
+        window->setProperty(kPending, true);
+    else
         UpdateCoveredControls(window);
+}
+
+CoverBatch::CoverBatch(QWidget* window) : window_(window) {
+    if (window_->property(kBatched).toBool())
+        window_ = nullptr;  // an outer batch follows up
+    else
+        window_->setProperty(kBatched, true);
+}
+
+CoverBatch::~CoverBatch() {
+    if (!window_)
+        return;
+    window_->setProperty(kBatched, QVariant());
+    if (window_->property(kPending).toBool())
+        UpdateCoveredControls(window_);
 }
 
 bool IsCovered(const QWidget* control) {
@@ -62,14 +85,19 @@ bool IsCovered(const QWidget* control) {
 void UpdateCoveredControls(QWidget* window) {
     if (!window)
         return;
+    window->setProperty(kPending, QVariant());
     QWidget* focus = window->focusWidget();
     bool focusCovered = false;
     for (QWidget* w : window->findChildren<QWidget*>()) {
+        // Most controls never take the focus: their cover is not worth finding out. A covered
+        // one has click focus (below), so the others need not even be asked for a kept policy.
+        const Qt::FocusPolicy policy = w->focusPolicy();
+        const bool tabStop = policy & Qt::TabFocus;
+        if (!tabStop && policy != Qt::ClickFocus)
+            continue;
         if (w->window() != window)
             continue;
         const QVariant kept = w->property(kUncoveredPolicy);
-        const bool tabStop = w->focusPolicy() & Qt::TabFocus;
-        // Most controls never take the focus: their cover is not worth finding out.
         if (!tabStop && !kept.isValid())
             continue;
         const bool covered = IsCovered(w);

@@ -22,6 +22,20 @@ void TrackCovers(QWidget* window);
 // stacking order: UpdateCoveredControls, once the window is tracked.
 void CoveringChanged(QWidget* window);
 
+// While one lives, the covering changes of `window` are only noted; the last one to go follows
+// them up with one UpdateCoveredControls, unless one ran since. A window being shown sends every
+// panel its first placing: one pass over the window then, not one for each panel.
+class CoverBatch {
+  public:
+    explicit CoverBatch(QWidget* window);
+    ~CoverBatch();
+    CoverBatch(const CoverBatch&) = delete;
+    CoverBatch& operator=(const CoverBatch&) = delete;
+
+  private:
+    QWidget* window_;
+};
+
 // Takes the focus from the covered controls of `window` and gives it back to the uncovered
 // ones. When the control with the focus becomes covered or hidden, the focus goes to the first
 // control of the tab order that can take it, or to none. Runs whenever a covering control appears,

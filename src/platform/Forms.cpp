@@ -184,6 +184,16 @@ void TForm::CenterOnScreen() {
     setGeometry(QRect(corner + QPoint(placedWith_.left(), placedWith_.top()), size()));
 }
 
+void TForm::setVisible(bool visible) {
+    if (!visible || isVisible()) {
+        QWidget::setVisible(visible);
+        return;
+    }
+    // The panels placed while the window appears are followed once, by showEvent.
+    const CoverBatch batch(this);
+    QWidget::setVisible(true);
+}
+
 void TForm::showEvent(QShowEvent* event) {
     // Before the window system gives the window its first focus.
     UpdateCoveredControls(this);

@@ -67,6 +67,8 @@ class TForm : public QWidget {
     std::function<void()> OnCreate;
     std::function<void(TCloseAction&)> OnClose;
 
+    void setVisible(bool visible) override;
+
   protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
