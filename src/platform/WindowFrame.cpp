@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QThread>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -156,11 +157,15 @@ std::optional<QMargins> RequestFrameExtents(QWidget* window) {
                    reinterpret_cast<const char*>(&message));
     xcb_flush(c);
     // Qt's own thread takes the events off the connection, so the answer is read, not awaited.
+    // A window manager answers within a fraction of a millisecond: looked for soon, then ever
+    // less often, so that neither the start-up waits on a long pause nor the server on a spin.
     const QDeadlineTimer deadline(kAnswerMs);
+    unsigned long pauseUs = 100;
     do {
         if (auto answered = ReadExtents(c, w, extents, window->devicePixelRatio()))
             return answered;
-        QThread::msleep(2);
+        QThread::usleep(pauseUs);
+        pauseUs = std::min<unsigned long>(pauseUs * 2, 2000);
     } while (!deadline.hasExpired());
     qCWarning(LogUi) << "the window manager did not tell the frame of" << window->objectName()
                      << "within" << kAnswerMs << "ms";
