@@ -138,6 +138,19 @@ class KeysTest : public QObject {
         QCOMPARE(Form()->BeepScrollBar->focusPolicy(), Qt::StrongFocus);
     }
 
+    // Moved before the window is first shown, the panel's move reaches it only while it is being
+    // shown, when the covers are followed once for all the panels: that once counts too.
+    void coverMovedBeforeTheShowing() {
+        Start();
+        QVERIFY(vcl::IsCovered(Form()->BeepScrollBar));
+        QCOMPARE(Form()->BeepScrollBar->focusPolicy(), Qt::ClickFocus);
+        Form()->InitPanel->move(0, 250);
+        Show();
+        QVERIFY(!vcl::IsCovered(Form()->BeepScrollBar));
+        QCOMPARE(Form()->BeepScrollBar->focusPolicy(), Qt::StrongFocus);
+        QVERIFY(vcl::IsCovered(Form()->Find<QWidget>("WaveSpeedButton")));
+    }
+
     // Arrow keys move the selection to the next or the previous item, round the group, and
     // run the group's OnClick as a click would: SoundKind follows.
     void radioArrows_data() {

@@ -25,6 +25,25 @@ class CurrentDirectory {
   private:
     const QString previous_ = QDir::currentPath();
 };
+
+// Set in the child that runs a case in a process of its own, with no font loaded yet.
+constexpr char kFreshProcess[] = "ZEPHORIN_TEST_FRESH_PROCESS";
+
+// The font files this process has mapped: FreeType maps each face it opens.
+QStringList MappedFontFiles() {
+    QFile maps("/proc/self/maps");
+    if (!maps.open(QIODevice::ReadOnly))
+        return {"(no /proc/self/maps)"};
+    QStringList fonts;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QByteArray path = line.mid(line.indexOf('/'));
+        for (const char* ending : {".ttf", ".otf", ".ttc", ".pfb", ".pcf"}) {
+            if (line.contains('/') && path.endsWith(ending) && !fonts.contains(path))
+                fonts << QString::fromLocal8Bit(path);
+        }
+    }
+    return fonts;
+}
 }  // namespace
 
 class StartupTest : public QObject {
@@ -224,6 +243,29 @@ class StartupTest : public QObject {
         const QStringList lines = log.messages(QtMsgType(type), "zephorin.settings");
         QVERIFY2(lines.size() == 1 && lines[0].contains(says) && lines[0].contains(ini),
                  qPrintable(lines.join('\n')));
+    }
+
+    // No font is read while the windows are built and the main one is shown: the fonts are
+    // loaded for the first painting, as a plain Qt window's are, so the window is on the screen
+    // without waiting for them. Run in a process of its own, where nothing loaded a font before.
+    void noFontBeforeTheWindowIsShown() {
+        if (!qEnvironmentVariableIsSet(kFreshProcess)) {
+            QProcessEnvironment env;
+            env.insert(kFreshProcess, "1");
+            const testing::ChildRun run =
+                testing::RunCaseInChild("noFontBeforeTheWindowIsShown", env, 60000);
+            QVERIFY2(run.ended, "the child hung");
+            QVERIFY2(run.passed, run.output.constData());
+            return;
+        }
+        QVERIFY2(MappedFontFiles().isEmpty(), qPrintable(MappedFontFiles().join(", ")));
+        testing::WriteSettingsBeside(dir_->path());
+        Program program(dir_->path());
+        program.form()->show();
+        QVERIFY2(MappedFontFiles().isEmpty(), qPrintable(MappedFontFiles().join(", ")));
+        // The check sees them: the first painting loads the faces.
+        QVERIFY(QTest::qWaitForWindowExposed(program.form()));
+        QTRY_VERIFY(!MappedFontFiles().isEmpty());
     }
 
     // Without the executable's real path the settings file would be looked for in the working
