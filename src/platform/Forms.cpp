@@ -260,6 +260,9 @@ void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> forg
     TrackCovers(created);
     // An error in OnCreate skips the rest of it; the start goes on.
     Guarded(created->OnCreate, created, "OnCreate");
+    // The window manager answers while the other forms are made: the main window is shown next.
+    if (created == MainForm() && !created->isVisible())
+        AskFrameExtents(created);
 }
 
 void TApplication::FreeForms() {

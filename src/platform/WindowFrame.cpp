@@ -8,10 +8,12 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QThread>
+#include <QVariant>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "platform/Log.h"
@@ -30,16 +32,29 @@ template <class T>
 using Reply = std::unique_ptr<T, FreeReply>;
 
 // Atoms live as long as the server: each is interned once.
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+QHash<QByteArray, xcb_atom_t>& Interned() {
     static QHash<QByteArray, xcb_atom_t> interned;
-    if (auto it = interned.constFind(name); it != interned.constEnd())
-        return *it;
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-    if (!reply)
-        return XCB_ATOM_NONE;
-    interned.insert(name, reply->atom);
-    return reply->atom;
+    return interned;
+}
+
+// Interns the names not yet interned together: one round trip for them all.
+void InternAtoms(xcb_connection_t* c, std::initializer_list<const char*> names) {
+    QList<std::pair<const char*, xcb_intern_atom_cookie_t>> asked;
+    for (const char* name : names) {
+        if (!Interned().contains(name))
+            asked.append(
+                {name, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name)});
+    }
+    for (const auto& [name, cookie] : asked) {
+        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr));
+        if (reply)
+            Interned().insert(name, reply->atom);
+    }
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    InternAtoms(c, {name});
+    return Interned().value(name, XCB_ATOM_NONE);
 }
 
 Reply<xcb_get_property_reply_t> Property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name,
@@ -128,24 +143,28 @@ std::optional<QMargins> KnownFrameExtents(QWidget* window) {
                        window->devicePixelRatio());
 }
 
-std::optional<QMargins> RequestFrameExtents(QWidget* window) {
-    xcb_connection_t* c = Connection(window);
-    if (!c)
-        return std::nullopt;
+namespace {
+
+// Set on a window whose frame was asked for and not yet told.
+const char* const kFrameAsked = "vclFrameAsked";
+
+// Sends the request unless the frame is known already; true when an answer is to come.
+bool SendFrameRequest(QWidget* window, xcb_connection_t* c) {
     static FrameWatcher watcher(c);
     static const bool watching = (qApp->installNativeEventFilter(&watcher), true);
     Q_UNUSED(watching);
+    InternAtoms(c, {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK",
+                    "_NET_SUPPORTED"});
     const auto w = static_cast<xcb_window_t>(window->winId());
     const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
     // Shown before: the window manager wrote them then and keeps them.
-    if (auto known = ReadExtents(c, w, extents, window->devicePixelRatio()))
-        return known;
-
+    if (ReadExtents(c, w, extents, window->devicePixelRatio()))
+        return false;
     const Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
     const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
     if (!tree || !ManagerAnswersFrameRequests(c, tree->root, request))
-        return std::nullopt;
+        return false;
 
     xcb_client_message_event_t message = {};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -156,9 +175,29 @@ std::optional<QMargins> RequestFrameExtents(QWidget* window) {
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(c);
+    return true;
+}
+
+}  // namespace
+
+void AskFrameExtents(QWidget* window) {
+    if (xcb_connection_t* c = Connection(window); c && SendFrameRequest(window, c))
+        window->setProperty(kFrameAsked, true);
+}
+
+std::optional<QMargins> RequestFrameExtents(QWidget* window) {
+    xcb_connection_t* c = Connection(window);
+    if (!c)
+        return std::nullopt;
+    const xcb_window_t w = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
+    const bool asked = window->property(kFrameAsked).toBool();
+    window->setProperty(kFrameAsked, QVariant());
+    if (!asked && !SendFrameRequest(window, c))
+        return ReadExtents(c, w, extents, window->devicePixelRatio());
     // Qt's own thread takes the events off the connection, so the answer is read, not awaited.
-    // A window manager answers within a fraction of a millisecond: looked for soon, then ever
-    // less often, so that neither the start-up waits on a long pause nor the server on a spin.
+    // A window manager answers within a millisecond or two: looked for soon, then ever less
+    // often, so that neither the start-up waits on a long pause nor the server on a spin.
     const QDeadlineTimer deadline(kAnswerMs);
     unsigned long pauseUs = 100;
     do {

@@ -15,6 +15,11 @@ namespace vcl {
 // does not answer in time.
 std::optional<QMargins> RequestFrameExtents(QWidget* window);
 
+// Sends that request now, so that the answer is on its way while the start-up goes on and
+// RequestFrameExtents finds it instead of waiting for it. Makes the window's native window (it
+// is not shown).
+void AskFrameExtents(QWidget* window);
+
 // The frame's widths as the window manager has written them for `window` now, without asking.
 std::optional<QMargins> KnownFrameExtents(QWidget* window);
 
