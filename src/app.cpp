@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Info.h"
+#include "LayoutTable.h"
 #include "Main.h"
 #include "platform/FontSet.h"
 #include "platform/Forms.h"
@@ -46,7 +47,9 @@ bool AnsweredOnTerminal(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (AnsweredOnTerminal(argc, argv))
         return 0;
-    vcl::LayoutFonts fonts;  // read while the window system is looked for and Qt starts
+    // Both read while the window system is looked for and Qt starts.
+    vcl::LayoutFonts fonts;
+    const layout::PicturesAhead pictures;
     if (!vcl::PrepareWindowPlatform())
         return 1;
     QApplication app(argc, argv);

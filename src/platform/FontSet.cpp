@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QFont>
 #include <QFontDatabase>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
@@ -121,6 +122,7 @@ LayoutFonts::LayoutFonts() {
     refusal_ = Refusal();
     if (!refusal_.isEmpty())
         return;
+    QThread::currentThread();  // Qt's main thread is this one, whatever the reader touches
     try {
         reader_ = std::thread([this] { built_ = BuildOwnConfiguration(); });
     } catch (const std::system_error&) {
