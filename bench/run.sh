@@ -40,6 +40,7 @@
 #   Qt floor with the machine's own fonts and with BENCH_FONTS more (default 2500: links to the
 #   installed files in a folder of the user's own, tests/support/fonts.sh), in turns. Targets:
 #   zephorin within 1.2 x the Qt floor with many fonts, and within 1.1 x its own time with few.
+#   A second pass, in turns as well, takes the same to the first frame complete (--painted).
 # - alarm: three instances (BEEP, WAVE, MIDI) per round, one after the other, each under libfaketime with a whole
 #   second offset (FAKETIME="+Ns" or "-Ns", FAKETIME_DONT_FAKE_MONOTONIC=1 so Qt's timers keep real
 #   time), chosen so that its fake 07:30:00 falls at a known real instant; the offset form
@@ -458,7 +459,7 @@ if want snooze; then
 fi
 
 # --- start-up with many fonts ------------------------------------------------------------------
-declare -A fonts_ms
+declare -A fonts_ms fonts_paint
 font_programs=(zephorin window floor)
 n_few=nan n_many=nan
 if want fonts; then
@@ -483,9 +484,27 @@ if want fonts; then
             done
         done
     done
+    # The same to the first frame complete: a program may map first and load its fonts while it
+    # paints (the Qt floor does; zephorin does too), so only this compares all the work.
+    log "the same to the first frame complete: $runs rounds, in turns"
+    for r in $(seq "$runs"); do
+        for set in few many; do
+            vars=()
+            [ "$set" = many ] && vars=("${fonts_env[@]}")
+            for p in "${font_programs[@]}"; do
+                command_of "$p"
+                [ "$p" = zephorin ] && cmd=("$T/fonts-app/zephorin")
+                env "${vars[@]}" "$tools/bench_mapwait" --painted 300 \
+                    --log "$T/fonts-paint-$set-$p.log" "${title[$p]}" -- "${cmd[@]}" \
+                    >/dev/null 2>&1 || log "  $p, $set fonts: no frame in round $r"
+            done
+        done
+    done
     for set in few many; do
         for p in "${font_programs[@]}"; do
             fonts_ms[$set-$p]=$(median <"$T/fonts-$set-$p.log" | awk '{printf "%.1f", $1}')
+            fonts_paint[$set-$p]=$(awk '{print $2}' "$T/fonts-paint-$set-$p.log" | median |
+                awk '{printf "%.1f", $1}')
         done
     done
 fi
@@ -567,6 +586,17 @@ if want fonts; then
         done
         growth=$(ratio "${fonts_ms[many-zephorin]}" "${fonts_ms[few-zephorin]}")
         echo "| zephorin, $n_many ÷ $n_few fonts | $growth | | | | | ≤ 1.1 | $(verdict "$growth" 1.1) |"
+        echo
+        echo "The same to the first frame complete (the last drawing before 300 ms without any), medians of $runs runs in turns:"
+        echo
+        echo "| fonts installed | zephorin | window floor | Qt floor | ÷ window floor | ÷ Qt floor |"
+        echo "|---|---:|---:|---:|---:|---:|"
+        for set in few many; do
+            n=$n_few
+            [ "$set" = many ] && n=$n_many
+            z=${fonts_paint[$set-zephorin]} w=${fonts_paint[$set-window]} f=${fonts_paint[$set-floor]}
+            echo "| $n | $z | $w | $f | $(ratio "$z" "$w") | $(ratio "$z" "$f") |"
+        done
     } >>"$table"
 fi
 cat "$table"
