@@ -1,11 +1,6 @@
 #include "LayoutTable.h"
 
-#include <QDir>
 #include <QHash>
-#include <QImage>
-#include <QThread>
-#include <system_error>
-#include <thread>
 
 #include "platform/MPlayer.h"
 
@@ -13,57 +8,13 @@ namespace layout {
 
 using namespace vcl;
 
-namespace {
-
-const char* const kPictureFolder = ":/pictures";
-
-// Images, not pixmaps: they may outlive the application, and a thread may make them.
-QHash<QString, QImage>& Decoded() {
-    static QHash<QString, QImage> decoded;
-    return decoded;
-}
-
-QImage Decode(const QString& path) {
-    return ReadImage(path, path.endsWith(".png") ? "PNG" : "BMP");
-}
-
-// The thread decoding ahead, until LoadPicture or its owner joins it.
-std::thread ahead;
-
-void JoinAhead() {
-    if (ahead.joinable())
-        ahead.join();
-}
-
-}  // namespace
-
-PicturesAhead::PicturesAhead() {
-    if (ahead.joinable())
-        return;
-    // Qt takes the first thread that makes an object for its main thread: this one, not the
-    // decoding one, whose readers are objects.
-    QThread::currentThread();
-    try {
-        ahead = std::thread([] {
-            const QString folder(kPictureFolder);
-            for (const QString& name : QDir(folder).entryList(QDir::Files))
-                Decoded().insert(folder + '/' + name, Decode(folder + '/' + name));
-        });
-    } catch (const std::system_error&) {
-        // No thread to be had: each picture is decoded when it is first asked for.
-    }
-}
-
-PicturesAhead::~PicturesAhead() {
-    JoinAhead();
-}
-
 QPixmap LoadPicture(const QString& path) {
-    JoinAhead();
     // The icon and the purpose pictures each appear in several places: read and decoded once.
-    auto it = Decoded().constFind(path);
-    if (it == Decoded().constEnd())
-        it = Decoded().insert(path, Decode(path));
+    // Images, not pixmaps: they may outlive the application.
+    static QHash<QString, QImage> decoded;
+    auto it = decoded.constFind(path);
+    if (it == decoded.constEnd())
+        it = decoded.insert(path, ReadImage(path, path.endsWith(".png") ? "PNG" : "BMP"));
     return QPixmap::fromImage(*it);
 }
 

@@ -93,17 +93,6 @@ inline constexpr Qt::Alignment kRight = Qt::AlignRight;
 // decoded once however often it is asked for.
 QPixmap LoadPicture(const QString& path);
 
-// Made before the QApplication: decodes every picture of the resources on a thread of its own
-// while Qt starts, so that building the forms finds them decoded. LoadPicture waits for it the
-// first time it is called.
-class PicturesAhead {
-  public:
-    PicturesAhead();
-    ~PicturesAhead();
-    PicturesAhead(const PicturesAhead&) = delete;
-    PicturesAhead& operator=(const PicturesAhead&) = delete;
-};
-
 // Builds one row on the form and fills its member; its parent must already be built.
 QWidget* Build(vcl::TForm* form, const Row& row);
 void Build(vcl::TForm* form, const std::vector<Row>& rows);

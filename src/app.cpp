@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "Info.h"
-#include "LayoutTable.h"
 #include "Main.h"
 #include "platform/FontSet.h"
 #include "platform/Forms.h"
@@ -47,11 +46,11 @@ bool AnsweredOnTerminal(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (AnsweredOnTerminal(argc, argv))
         return 0;
-    // Both read while the window system is looked for and Qt starts.
-    vcl::LayoutFonts fonts;
-    const layout::PicturesAhead pictures;
     if (!vcl::PrepareWindowPlatform())
         return 1;
+    // Read while Qt starts. Not before the platform is chosen: that may set a variable, and
+    // fontconfig reads the environment while it parses.
+    vcl::LayoutFonts fonts;
     QApplication app(argc, argv);
     fonts.Use();
     const vcl::DisplayLossEnd displayLoss;

@@ -1,6 +1,5 @@
 // The main window as built: every named control with its class, parent, place and size, the
 // starting states, and what lies over what for the mouse.
-#include <QDir>
 #include <QRadioButton>
 #include <QTest>
 
@@ -33,19 +32,6 @@ class LayoutTest : public QObject {
     Q_OBJECT
 
   private slots:
-    // Decoded ahead on a thread while Qt starts, the pictures are the pixels decoded when asked.
-    void picturesDecodedAheadAreTheSame() {
-        const QStringList names = QDir(":/pictures").entryList(QDir::Files);
-        QVERIFY(names.contains("portrait.bmp") && names.contains("icon.png"));
-        { const layout::PicturesAhead ahead; }
-        for (const QString& name : names) {
-            const QString path = ":/pictures/" + name;
-            const QImage decoded = vcl::ReadImage(path, name.endsWith(".png") ? "PNG" : "BMP");
-            QVERIFY2(!decoded.isNull(), qPrintable(path));
-            QCOMPARE(layout::LoadPicture(path).toImage(), QPixmap::fromImage(decoded).toImage());
-        }
-    }
-
     void init() { window_ = std::make_unique<testing::UnshownWindow>(); }
     void cleanup() { window_.reset(); }
 
