@@ -469,37 +469,32 @@ if want fonts; then
     make_many_fonts "$T/many" "${BENCH_FONTS:-2500}"
     n_few=$(fc-list | wc -l)
     n_many=$(env "${fonts_env[@]}" fc-list | wc -l)
-    log "start-up with $n_few and with $n_many fonts: 2 warm-up rounds + $runs rounds, in turns"
-    for r in $(seq $((runs + 2))); do
-        for set in few many; do
-            vars=()
-            [ "$set" = many ] && vars=("${fonts_env[@]}")
-            for p in "${font_programs[@]}"; do
-                command_of "$p"
-                [ "$p" = zephorin ] && cmd=("$T/fonts-app/zephorin")
-                timelog=/dev/null
-                [ "$r" -gt 2 ] && timelog=$T/fonts-$set-$p.log
-                env "${vars[@]}" "$tools/bench_mapwait" --log "$timelog" "${title[$p]}" -- "${cmd[@]}" \
-                    >/dev/null 2>&1 || log "  $p, $set fonts: no window mapped in round $r"
+    # ROUNDS rounds, the first WARM of them not logged, of every program with few and with many
+    # fonts in turns; each run's figures go to PREFIX-SET-PROGRAM.log.
+    font_rounds() {  # ROUNDS WARM PREFIX [BENCH_MAPWAIT OPTIONS...]
+        local rounds=$1 warm=$2 prefix=$3 r set p timelog vars
+        shift 3
+        for r in $(seq "$rounds"); do
+            for set in few many; do
+                vars=()
+                [ "$set" = many ] && vars=("${fonts_env[@]}")
+                for p in "${font_programs[@]}"; do
+                    command_of "$p"
+                    [ "$p" = zephorin ] && cmd=("$T/fonts-app/zephorin")
+                    timelog=/dev/null
+                    [ "$r" -gt "$warm" ] && timelog=$prefix-$set-$p.log
+                    env "${vars[@]}" "$tools/bench_mapwait" "$@" --log "$timelog" "${title[$p]}" \
+                        -- "${cmd[@]}" >/dev/null 2>&1 || log "  $p, $set fonts: no window in round $r"
+                done
             done
         done
-    done
+    }
+    log "start-up with $n_few and with $n_many fonts: 2 warm-up rounds + $runs rounds, in turns"
+    font_rounds $((runs + 2)) 2 "$T/fonts"
     # The same to the first frame complete: a program may map first and load its fonts while it
     # paints (the Qt floor does; zephorin does too), so only this compares all the work.
     log "the same to the first frame complete: $runs rounds, in turns"
-    for r in $(seq "$runs"); do
-        for set in few many; do
-            vars=()
-            [ "$set" = many ] && vars=("${fonts_env[@]}")
-            for p in "${font_programs[@]}"; do
-                command_of "$p"
-                [ "$p" = zephorin ] && cmd=("$T/fonts-app/zephorin")
-                env "${vars[@]}" "$tools/bench_mapwait" --painted 300 \
-                    --log "$T/fonts-paint-$set-$p.log" "${title[$p]}" -- "${cmd[@]}" \
-                    >/dev/null 2>&1 || log "  $p, $set fonts: no frame in round $r"
-            done
-        done
-    done
+    font_rounds "$runs" 0 "$T/fonts-paint" --painted 300
     for set in few many; do
         for p in "${font_programs[@]}"; do
             fonts_ms[$set-$p]=$(median <"$T/fonts-$set-$p.log" | awk '{printf "%.1f", $1}')
@@ -569,6 +564,24 @@ table=$T/table.md
     echo "Medians of $runs runs (start-up, memory), $idle_runs runs (idle) and $alarm_runs runs per sound (alarm). Method: bench/README.md and the head of bench/run.sh."
 } >"$table"
 
+# One row for each font set, from the figures in the array named ARRAY; "judged" adds the
+# target's column to the many-font row.
+font_table_rows() {  # ARRAY [judged]
+    local -n figures=$1
+    local set n z w f target judged
+    for set in few many; do
+        n=$n_few
+        [ "$set" = many ] && n=$n_many
+        z=${figures[$set-zephorin]} w=${figures[$set-window]} f=${figures[$set-floor]}
+        if [ "${2:-}" = judged ]; then
+            target="" judged=""
+            [ "$set" = many ] && target="≤ 1.2 × Qt floor" judged=$(verdict "$(ratio "$z" "$f")" 1.2)
+            echo "| $n | $z | $w | $f | $(ratio "$z" "$w") | $(ratio "$z" "$f") | $target | $judged |"
+        else
+            echo "| $n | $z | $w | $f | $(ratio "$z" "$w") | $(ratio "$z" "$f") |"
+        fi
+    done
+}
 if want fonts; then
     {
         echo
@@ -576,14 +589,7 @@ if want fonts; then
         echo
         echo "| fonts installed | zephorin | window floor | Qt floor | ÷ window floor | ÷ Qt floor | target | |"
         echo "|---|---:|---:|---:|---:|---:|---|---|"
-        for set in few many; do
-            n=$n_few
-            [ "$set" = many ] && n=$n_many
-            z=${fonts_ms[$set-zephorin]} w=${fonts_ms[$set-window]} f=${fonts_ms[$set-floor]}
-            target="" judged=""
-            [ "$set" = many ] && target="≤ 1.2 × Qt floor" judged=$(verdict "$(ratio "$z" "$f")" 1.2)
-            echo "| $n | $z | $w | $f | $(ratio "$z" "$w") | $(ratio "$z" "$f") | $target | $judged |"
-        done
+        font_table_rows fonts_ms judged
         growth=$(ratio "${fonts_ms[many-zephorin]}" "${fonts_ms[few-zephorin]}")
         echo "| zephorin, $n_many ÷ $n_few fonts | $growth | | | | | ≤ 1.1 | $(verdict "$growth" 1.1) |"
         echo
@@ -591,12 +597,7 @@ if want fonts; then
         echo
         echo "| fonts installed | zephorin | window floor | Qt floor | ÷ window floor | ÷ Qt floor |"
         echo "|---|---:|---:|---:|---:|---:|"
-        for set in few many; do
-            n=$n_few
-            [ "$set" = many ] && n=$n_many
-            z=${fonts_paint[$set-zephorin]} w=${fonts_paint[$set-window]} f=${fonts_paint[$set-floor]}
-            echo "| $n | $z | $w | $f | $(ratio "$z" "$w") | $(ratio "$z" "$f") |"
-        done
+        font_table_rows fonts_paint
     } >>"$table"
 fi
 cat "$table"
