@@ -38,22 +38,7 @@ fail() {
     xs_fail "$*"
 }
 
-# Polls a command for up to $1 seconds.
-wait_for() {
-    local limit=$1
-    shift
-    local end=$((SECONDS + limit))
-    until "$@"; do
-        ((SECONDS < end)) || return 1
-        sleep 0.2
-    done
-}
 
-# The program's top-level window: the style change re-creates it, so look it up each time.
-window() { xdotool search --onlyvisible --class zephorin 2>/dev/null | while read -r w; do
-    [ "$(xwininfo -id "$w" | awk '/Width:|Height:/ {printf "%s ", $2}')" = "588 321 " ] && echo "$w"
-done | tail -n1; }
-caption() { xprop -id "$1" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
 wm_state() { xprop -id "$1" WM_STATE | awk '/window state:/ {print $3}'; }
 net_state() { xprop -id "$1" _NET_WM_STATE; }
 active() { xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*' | xargs printf '%d'; }
@@ -69,39 +54,39 @@ has_colour() {
     grep -qi "$6" <<<"$colours"
 }
 
-has_window() { [ -n "$(window)" ]; }
-wait_for 30 has_window || fail "the main window did not appear"
-w=$(window)
+has_window() { [ -n "$(xs_main_window)" ]; }
+xs_wait_for 30 has_window || fail "the main window did not appear"
+w=$(xs_main_window)
 start_place=$(place "$w")
 # Clicks count once the window is painted: the hour labels' blue.
-wait_for 20 has_colour "$w" 20 34 20 13 "#0000FF" || fail "the main window was not painted"
+xs_wait_for 20 has_colour "$w" 20 34 20 13 "#0000FF" || fail "the main window was not painted"
 
 # ---- the plan: 07:30, purpose 2 (約束), Start
 xs_press "$w" hour 7
 xs_press "$w" minute 30
 xs_press "$w" purpose 2
-wait_for 20 has_colour "$w" 392 112 93 19 "#0000FF" || fail "the planned-time panel is not blue"
+xs_wait_for 20 has_colour "$w" 392 112 93 19 "#0000FF" || fail "the planned-time panel is not blue"
 xs_press "$w" start
 
 minimised() {
     local id
     id=$(xdotool search --class zephorin 2>/dev/null | while read -r x; do
-        [ "$(caption "$x")" = "約束07:30" ] && echo "$x"
+        [ "$(xs_caption "$x")" = "約束07:30" ] && echo "$x"
     done | tail -n1)
     [ -n "$id" ] && [ "$(wm_state "$id")" = Iconic ] && net_state "$id" | grep -q _NET_WM_STATE_HIDDEN &&
         ! net_state "$id" | grep -q _NET_WM_STATE_ABOVE
 }
-wait_for 20 minimised || fail "Start did not minimise the window with the caption 約束07:30"
+xs_wait_for 20 minimised || fail "Start did not minimise the window with the caption 約束07:30"
 ringing() {
-    w=$(window)
-    [ -n "$w" ] && [ "$(caption "$w")" = Zephorin ] && [ "$(wm_state "$w")" = Normal ]
+    w=$(xs_main_window)
+    [ -n "$w" ] && [ "$(xs_caption "$w")" = Zephorin ] && [ "$(wm_state "$w")" = Normal ]
 }
 
 # Another window covers the place of the program's and has the focus while the alarm waits.
 xlogo -geometry 700x420+150+150 >/dev/null 2>&1 &
 XS_PIDS+=($!)
 logo_shown() { xdotool search --onlyvisible --class xlogo >/dev/null 2>&1; }
-wait_for 20 logo_shown || fail "xlogo did not appear"
+xs_wait_for 20 logo_shown || fail "xlogo did not appear"
 xdotool windowactivate --sync "$(xdotool search --onlyvisible --class xlogo | head -n1)"
 
 # A second before the minute, standing: two ticks of the clock timer pass, none may ring.
@@ -111,33 +96,33 @@ ringing && fail "the alarm rang before 07:30"
 
 # ---- the first ringing: the clock runs over 07:30, then stands while the checks look
 run 07:29:59
-wait_for 30 ringing || fail "the alarm did not bring the window back at 07:30"
+xs_wait_for 30 ringing || fail "the alarm did not bring the window back at 07:30"
 stand 07:30:05
 on_top() { net_state "$w" | grep -q _NET_WM_STATE_ABOVE; }
-wait_for 10 on_top || fail "the ringing window is not kept above others: $(net_state "$w")"
+xs_wait_for 10 on_top || fail "the ringing window is not kept above others: $(net_state "$w")"
 focused() { [ "$(active)" = "$w" ]; }
-wait_for 10 focused || fail "the ringing window has not the focus"
+xs_wait_for 10 focused || fail "the ringing window has not the focus"
 # The window manager animates the restore; the window ends where it was.
 in_place() { [ "$(place "$w")" = "$start_place" ]; }
-wait_for 10 in_place || fail "the window moved: $(place "$w") not $start_place"
-wait_for 20 has_colour "$w" 180 34 397 55 "#FF0000" || fail "no red AlarmLabel text on the alarm panel"
-wait_for 20 has_colour "$w" 208 108 265 55 "#0000FF" || fail "no blue planned time in TimePanel"
+xs_wait_for 10 in_place || fail "the window moved: $(place "$w") not $start_place"
+xs_wait_for 20 has_colour "$w" 180 34 397 55 "#FF0000" || fail "no red AlarmLabel text on the alarm panel"
+xs_wait_for 20 has_colour "$w" 208 108 265 55 "#0000FF" || fail "no blue planned time in TimePanel"
 
 # ---- the snooze: minimised again with the time that rang, until 07:33
 xs_past_guard
 xs_press "$w" more
-wait_for 20 minimised || fail "the snooze did not minimise the window with the caption 約束07:30"
+xs_wait_for 20 minimised || fail "the snooze did not minimise the window with the caption 約束07:30"
 stand 07:32:59
 sleep 4.5
 ringing && fail "the snooze rang before 07:33"
 
 run 07:32:59
-wait_for 30 ringing || fail "the alarm did not ring again at 07:33"
+xs_wait_for 30 ringing || fail "the alarm did not ring again at 07:33"
 stand 07:33:05
-wait_for 10 on_top || fail "the second ringing is not kept above others"
-wait_for 10 focused || fail "the second ringing has not the focus"
-wait_for 20 has_colour "$w" 208 108 265 55 "#FFFF00" || fail "no yellow planned time at the second ringing"
-wait_for 20 has_colour "$w" 180 34 397 55 "#FF0000" || fail "no red もう待たない！ text"
+xs_wait_for 10 on_top || fail "the second ringing is not kept above others"
+xs_wait_for 10 focused || fail "the second ringing has not the focus"
+xs_wait_for 20 has_colour "$w" 208 108 265 55 "#FFFF00" || fail "no yellow planned time at the second ringing"
+xs_wait_for 20 has_colour "$w" 180 34 397 55 "#FF0000" || fail "no red もう待たない！ text"
 
 # ---- "わかったよ" ends the program
 xs_past_guard

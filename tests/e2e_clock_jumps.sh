@@ -42,32 +42,11 @@ stop_program() {
     wait "$pid" 2>/dev/null || true
 }
 
-# Hour button h+1, minute button m/5+1, purpose 2 (約束), スタート; the window goes to its icon.
-arm() {  # HOUR MINUTE
-    local hour=$((10#$1)) minute=$((10#$2)) caption
-    xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
-    xs_arm "$main" "$hour" "$minute" 2
-    caption=$(printf '約束%02d:%02d' "$hour" "$minute")
-    for i in $(seq 50); do
-        [ "$(xdotool search --name "^$caption\$" 2>/dev/null | head -n 1)" != "" ] && return 0
-        sleep 0.1
-    done
-    xs_fail "スタート did not caption the window $caption"
-}
-
-# Ringing: the window is back on screen, captioned with the program's title again.
-ringing() {
-    local id
-    for id in $(xs_find_window Zephorin); do
-        xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'window state: Normal' && return 0
-    done
-    return 1
-}
 
 # Waits up to $1 seconds for the ringing; prints how long it took, in ms.
 rings_within() {
     local from=${EPOCHREALTIME/./} end=$((SECONDS + $1))
-    until ringing; do
+    until xs_ringing; do
         ((SECONDS <= end)) || return 1
         sleep 0.05
     done
@@ -78,7 +57,7 @@ rings_within() {
 silent_for() {
     local end=$((SECONDS + $1))
     while ((SECONDS < end)); do
-        ringing && return 1
+        xs_ringing && return 1
         sleep 0.2
     done
     return 0
@@ -87,7 +66,7 @@ silent_for() {
 echo "the clock jumps over the planned minute"
 set_clock "$today 13:54:20"
 start_program
-arm 13 55
+xs_arm_captioned "$main" 13 55
 silent_for 3 || xs_fail "rang before 13:55"
 set_clock "$today 13:57:00"
 took=$(rings_within 4) || xs_fail "the alarm for 13:55 did not ring after the clock jumped to 13:57"
@@ -97,11 +76,11 @@ stop_program
 echo "the process is stopped over the planned minute"
 set_clock "$today 13:54:20"
 start_program
-arm 13 55
+xs_arm_captioned "$main" 13 55
 kill -STOP "$pid"
 set_clock "$today 13:56:10"
 sleep 3
-ringing && xs_fail "a stopped process rang"
+xs_ringing && xs_fail "a stopped process rang"
 kill -CONT "$pid"
 took=$(rings_within 4) || xs_fail "the alarm for 13:55 did not ring after the process went on at 13:56"
 echo "  rang ${took} ms after SIGCONT"
@@ -110,7 +89,7 @@ stop_program
 echo "a plan for an earlier time waits for the next day"
 set_clock "$today 13:54:20"
 start_program
-arm 13 30
+xs_arm_captioned "$main" 13 30
 silent_for 3 || xs_fail "a plan for 13:30 armed at 13:54 rang the same day"
 set_clock "$today 14:54:20"
 silent_for 6 || xs_fail "a plan for 13:30 rang after the clock jumped an hour on"

@@ -21,15 +21,6 @@ fail() {
     [ -f "$XS_TMP/mutter.log" ] && tail -n 20 "$XS_TMP/mutter.log" | sed 's/^/  mutter: /' >&2
     xs_fail "$*"
 }
-wait_for() {
-    local limit=$1
-    shift
-    local end=$((SECONDS + limit))
-    until "$@"; do
-        ((SECONDS < end)) || return 1
-        sleep 0.2
-    done
-}
 
 # The compositor, on a runtime folder of the test's own; it names its displays in its log.
 export XDG_RUNTIME_DIR="$XS_TMP/run"
@@ -40,16 +31,16 @@ mutter --headless --wayland --virtual-monitor 1280x1024 >"$XS_TMP/mutter.log" 2>
 XS_PIDS+=($!)
 named() { grep -q "Using Wayland display name" "$XS_TMP/mutter.log" &&
     grep -q "Using public X11 display" "$XS_TMP/mutter.log"; }
-wait_for 60 named || fail "mutter did not start with a Wayland and an X display"
+xs_wait_for 60 named || fail "mutter did not start with a Wayland and an X display"
 export WAYLAND_DISPLAY DISPLAY XAUTHORITY XDG_SESSION_TYPE=wayland
 WAYLAND_DISPLAY=$(sed -n "s/.*Using Wayland display name '\([^']*\)'.*/\1/p" "$XS_TMP/mutter.log" | head -n1)
 DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$XS_TMP/mutter.log" | head -n1)
 XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n1)
-wait_for 60 xdpyinfo >/dev/null 2>&1 || fail "XWayland does not answer on $DISPLAY"
+xs_wait_for 60 xdpyinfo >/dev/null 2>&1 || fail "XWayland does not answer on $DISPLAY"
 
 "$server" "$notices" >"$XS_TMP/server.out" 2>&1 &
 XS_PIDS+=($!)
-wait_for 20 grep -q ready "$XS_TMP/server.out" || fail "the notification service did not start"
+xs_wait_for 20 grep -q ready "$XS_TMP/server.out" || fail "the notification service did not start"
 
 xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n'
 clock="$XS_TMP/clock"
@@ -69,28 +60,28 @@ window() { xdotool search --class zephorin 2>/dev/null | while read -r w; do
     [ "$(xwininfo -id "$w" | awk '/Width:|Height:/ {printf "%s ", $2}')" = "588 321 " ] && echo "$w"
 done | tail -n1; }
 shown() { w=$(window) && [ -n "$w" ] && xwininfo -id "$w" | grep -q 'IsViewable'; }
-wait_for 30 shown || fail "the main window did not appear on XWayland"
+xs_wait_for 30 shown || fail "the main window did not appear on XWayland"
 grep -q "zephorin.desktop: the X11 platform is used, not the QT_QPA_PLATFORM=wayland chosen" "$log" ||
     fail "no log line saying the X11 platform was chosen"
 sleep 1
 xs_arm "$w" 7 30 2
 armed() { [ "$(caption "$(window)")" = "約束07:30" ]; }
-wait_for 20 armed || fail "the plan was not armed by the clicks"
+xs_wait_for 20 armed || fail "the plan was not armed by the clicks"
 
 # Another program in front, with the focus, when the minute comes.
 xlogo -geometry 700x420+150+150 >/dev/null 2>&1 &
 XS_PIDS+=($!)
 logo() { xdotool search --onlyvisible --class xlogo 2>/dev/null | head -n1; }
-wait_for 20 logo >/dev/null || fail "xlogo did not appear"
+xs_wait_for 20 logo >/dev/null || fail "xlogo did not appear"
 l=$(logo)
 xdotool windowactivate "$l" 2>/dev/null || true
 active() { xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*' | xargs printf '%d'; }
 logo_focused() { [ "$(active)" = "$l" ]; }
-wait_for 20 logo_focused || fail "xlogo did not get the focus"
+xs_wait_for 20 logo_focused || fail "xlogo did not get the focus"
 
 echo "@2026-12-20 07:29:58" >"$clock"
 ringing() { [ "$(caption "$w")" = Zephorin ] && xwininfo -id "$w" | grep -q IsViewable; }
-wait_for 30 ringing || fail "the alarm did not ring at 07:30"
+xs_wait_for 30 ringing || fail "the alarm did not ring at 07:30"
 echo "2026-12-20 07:30:05" >"$clock"
 # Later in the stacking list is higher on the screen.
 above() {
@@ -100,9 +91,9 @@ above() {
     at_main=$(grep -nx "$w" <<<"$list" | cut -d: -f1)
     [ -n "$at_logo" ] && [ -n "$at_main" ] && [ "$at_main" -gt "$at_logo" ]
 }
-wait_for 10 above || fail "the ringing window is not above xlogo: $(xprop -root _NET_CLIENT_LIST_STACKING)"
+xs_wait_for 10 above || fail "the ringing window is not above xlogo: $(xprop -root _NET_CLIENT_LIST_STACKING)"
 posted() { grep -q '^NOTIFY 1|Zephorin|zephorin|約束 予定 AM 07:30|時間ですよ～|urgency=2|' "$notices"; }
-wait_for 10 posted || fail "no notification on the Wayland session: $(cat "$notices" 2>/dev/null)"
+xs_wait_for 10 posted || fail "no notification on the Wayland session: $(cat "$notices" 2>/dev/null)"
 
 sleep 1.5
 xs_press "$w" ok

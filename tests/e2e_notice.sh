@@ -29,26 +29,13 @@ fail() {
     [ -f "$notices" ] && sed 's/^/  service: /' "$notices" >&2
     xs_fail "$*"
 }
-wait_for() {
-    local limit=$1
-    shift
-    local end=$((SECONDS + limit))
-    until "$@"; do
-        ((SECONDS < end)) || return 1
-        sleep 0.2
-    done
-}
-window() { xdotool search --onlyvisible --class zephorin 2>/dev/null | while read -r w; do
-    [ "$(xwininfo -id "$w" | awk '/Width:|Height:/ {printf "%s ", $2}')" = "588 321 " ] && echo "$w"
-done | tail -n1; }
-caption() { xprop -id "$1" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
-has_window() { [ -n "$(window)" ]; }
+has_window() { [ -n "$(xs_main_window)" ]; }
 ringing() {
-    w=$(window)
-    [ -n "$w" ] && [ "$(caption "$w")" = Zephorin ] &&
+    w=$(xs_main_window)
+    [ -n "$w" ] && [ "$(xs_caption "$w")" = Zephorin ] &&
         [ "$(xprop -id "$w" WM_STATE | awk '/window state:/ {print $3}')" = Normal ]
 }
-minimised() { [ -z "$(window)" ]; }
+minimised() { [ -z "$(xs_main_window)" ]; }
 lines() { grep -c "^$1" "$notices" 2>/dev/null || true; }
 has_lines() { [ "$(lines "$1")" -ge "$2" ]; }
 
@@ -57,7 +44,7 @@ start_server() {
     "$server" "$notices" >"$XS_TMP/server.out" 2>&1 &
     server_pid=$!
     XS_PIDS+=($server_pid)
-    wait_for 20 grep -q ready "$XS_TMP/server.out" || fail "the notification service did not start"
+    xs_wait_for 20 grep -q ready "$XS_TMP/server.out" || fail "the notification service did not start"
 }
 stop_server() {
     kill "$server_pid"
@@ -78,13 +65,13 @@ start_and_ring() {
     ) &
     pid=$!
     XS_PIDS+=($pid)
-    wait_for 30 has_window || fail "the main window did not appear"
+    xs_wait_for 30 has_window || fail "the main window did not appear"
     sleep 1
-    xs_arm "$(window)" 7 30 2
-    wait_for 20 minimised || fail "スタート did not minimise the window"
+    xs_arm "$(xs_main_window)" 7 30 2
+    xs_wait_for 20 minimised || fail "スタート did not minimise the window"
     ${before_minute:-true}
     run 07:29:58
-    wait_for 30 ringing || fail "the alarm did not ring at 07:30"
+    xs_wait_for 30 ringing || fail "the alarm did not ring at 07:30"
     stand 07:30:05
 }
 # Another program's window that stays above everything, shown once the plan is armed.
@@ -92,7 +79,7 @@ show_cover() {
     "$cover" >"$XS_TMP/cover.out" 2>&1 &
     cover_pid=$!
     XS_PIDS+=($cover_pid)
-    wait_for 20 grep -q shown "$XS_TMP/cover.out" || fail "the covering window did not show"
+    xs_wait_for 20 grep -q shown "$XS_TMP/cover.out" || fail "the covering window did not show"
 }
 # Presses a button of the ringing window once a press counts (a second after it came forward).
 press() {
@@ -103,17 +90,17 @@ press() {
 echo "a Wayland session: one notification per ringing, withdrawn by the snooze and by わかったよ"
 start_server
 start_and_ring WAYLAND_DISPLAY=wayland-test XDG_SESSION_TYPE=wayland
-wait_for 10 has_lines NOTIFY 1 || fail "no notification for the ringing"
+xs_wait_for 10 has_lines NOTIFY 1 || fail "no notification for the ringing"
 first=$(grep '^NOTIFY' "$notices")
 [ "$first" = "NOTIFY 1|Zephorin|zephorin|約束 予定 AM 07:30|時間ですよ～|urgency=2|image=yes|timeout=0" ] ||
     fail "the notification reads: $first"
 press more
-wait_for 10 has_lines "CLOSE 1" 1 || fail "the snooze did not withdraw the notification"
-wait_for 20 minimised || fail "the snooze did not minimise the window"
+xs_wait_for 10 has_lines "CLOSE 1" 1 || fail "the snooze did not withdraw the notification"
+xs_wait_for 20 minimised || fail "the snooze did not minimise the window"
 run 07:32:58
-wait_for 30 ringing || fail "the snooze did not ring at 07:33"
+xs_wait_for 30 ringing || fail "the snooze did not ring at 07:33"
 stand 07:33:05
-wait_for 10 has_lines NOTIFY 2 || fail "no notification for the second ringing"
+xs_wait_for 10 has_lines NOTIFY 2 || fail "no notification for the second ringing"
 [ "$(grep '^NOTIFY 2' "$notices")" = "NOTIFY 2|Zephorin|zephorin|約束 予定 AM 07:30|もう待たない！|urgency=2|image=yes|timeout=0" ] ||
     fail "the second notification reads: $(grep '^NOTIFY 2' "$notices")"
 press ok
@@ -137,7 +124,7 @@ stop_server
 echo "X11, under a window that stays above everything: the notification after a second"
 start_server
 before_minute=show_cover start_and_ring
-wait_for 10 has_lines NOTIFY 1 || fail "no notification although the window lies under another"
+xs_wait_for 10 has_lines NOTIFY 1 || fail "no notification although the window lies under another"
 grep -q '^NOTIFY 1|Zephorin|zephorin|約束 予定 AM 07:30|時間ですよ～|urgency=2|image=yes|timeout=0$' \
     "$notices" || fail "the notification reads: $(cat "$notices")"
 kill "$cover_pid"
@@ -150,11 +137,11 @@ stop_server
 echo "a Wayland session with no notification service: the alarm rings as before, one log line"
 start_and_ring WAYLAND_DISPLAY=wayland-test XDG_SESSION_TYPE=wayland
 said() { grep -q "zephorin.desktop: no desktop notification for the alarm: no notification service" "$log"; }
-wait_for 30 said || fail "no log line for the missing service"
+xs_wait_for 30 said || fail "no log line for the missing service"
 press more
-wait_for 20 minimised || fail "the snooze did not minimise the window"
+xs_wait_for 20 minimised || fail "the snooze did not minimise the window"
 run 07:32:58
-wait_for 30 ringing || fail "the snooze did not ring at 07:33"
+xs_wait_for 30 ringing || fail "the snooze did not ring at 07:33"
 stand 07:33:05
 press ok
 xs_wait_exit "$pid" 20

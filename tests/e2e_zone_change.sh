@@ -42,26 +42,6 @@ stop_program() {
     wait "$pid" 2>/dev/null || true
 }
 
-# Hour button, minute button, purpose 2 (約束), スタート; the window goes to its icon.
-arm() {  # HOUR MINUTE
-    local hour=$((10#$1)) minute=$((10#$2)) caption
-    xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
-    xs_arm "$main" "$hour" "$minute" 2
-    caption=$(printf '約束%02d:%02d' "$hour" "$minute")
-    for i in $(seq 50); do
-        [ "$(xdotool search --name "^$caption\$" 2>/dev/null | head -n 1)" != "" ] && return 0
-        sleep 0.1
-    done
-    xs_fail "スタート did not caption the window $caption"
-}
-
-ringing() {
-    local id
-    for id in $(xs_find_window Zephorin); do
-        xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'window state: Normal' && return 0
-    done
-    return 1
-}
 
 # Milliseconds since the clock was set.
 since_clock() {
@@ -71,14 +51,14 @@ since_clock() {
 # Waits until $1 ms after the clock was set, failing when the alarm rings meanwhile.
 silent_until() {
     while (($(since_clock) < $1)); do
-        ringing && xs_fail "rang $(since_clock) ms after the clock was set: $2"
+        xs_ringing && xs_fail "rang $(since_clock) ms after the clock was set: $2"
         sleep 0.1
     done
 }
 
 # Waits until $1 ms after the clock was set for the ringing; prints when it came.
 rings_by() {
-    until ringing; do
+    until xs_ringing; do
         (($(since_clock) < $1)) || return 1
         sleep 0.05
     done
@@ -99,7 +79,7 @@ cp "$zones/Europe/Berlin" "$zone"
 set_clock "2026-05-13 13:54:35"  # in Berlin; 20:54:35 in Tokyo
 clock_set=${EPOCHREALTIME/./}
 start_program ":$zone"
-arm 20 55
+xs_arm_captioned "$main" 20 55
 silent_until 1000 "before the zone changed"
 cp "$zones/Asia/Tokyo" "$zone.new"
 mv -f "$zone.new" "$zone"
@@ -115,7 +95,7 @@ cp "$zones/Asia/Tokyo" "$zone"
 set_clock "2026-05-13 13:54:35"  # in Tokyo; 06:54:35 in Berlin
 clock_set=${EPOCHREALTIME/./}
 start_program "$zone"
-arm 13 55
+xs_arm_captioned "$main" 13 55
 silent_until 1000 "before the zone changed"
 cat "$zones/Europe/Berlin" >"$zone"
 wait_logged

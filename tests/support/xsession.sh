@@ -92,6 +92,51 @@ xs_wait_window() {
     return 1
 }
 
+# Polls a command for up to LIMIT seconds: xs_wait_for LIMIT CMD...
+xs_wait_for() {
+    local limit=$1
+    shift
+    local end=$((SECONDS + limit))
+    until "$@"; do
+        ((SECONDS < end)) || return 1
+        sleep 0.2
+    done
+}
+
+# The program's main window, the visible top-level of its size; a style change re-creates it,
+# so scripts look it up each time.
+xs_main_window() {
+    xdotool search --onlyvisible --class zephorin 2>/dev/null | while read -r w; do
+        [ "$(xwininfo -id "$w" | awk '/Width:|Height:/ {printf "%s ", $2}')" = "588 321 " ] && echo "$w"
+    done | tail -n1
+}
+
+# A window's title (_NET_WM_NAME).
+xs_caption() { xprop -id "$1" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
+
+# Plans HOUR:MINUTE for 約束 (purpose 2) from WINDOW, presses スタート and waits until the
+# window carries the caption 約束HH:MM: xs_arm_captioned WINDOW HOUR MINUTE.
+xs_arm_captioned() {
+    local window=$1 hour=$((10#$2)) minute=$((10#$3)) caption i
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+    xs_arm "$window" "$hour" "$minute" 2
+    caption=$(printf '約束%02d:%02d' "$hour" "$minute")
+    for i in $(seq 50); do
+        [ "$(xdotool search --name "^$caption\$" 2>/dev/null | head -n 1)" != "" ] && return 0
+        sleep 0.1
+    done
+    xs_fail "スタート did not caption the window $caption"
+}
+
+# Ringing: a window captioned with the program's title is back on screen (WM_STATE Normal).
+xs_ringing() {
+    local id
+    for id in $(xs_find_window Zephorin); do
+        xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'window state: Normal' && return 0
+    done
+    return 1
+}
+
 # The centre of a control the scripts click, in client coordinates of the main window (the
 # layout's left and top, the group box's offset, half the size):
 #   hour H (0-23), minute M (0-55), purpose N (1-8), start, more, ok, mark, sound, save, quit.
