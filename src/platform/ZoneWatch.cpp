@@ -37,6 +37,8 @@ ZoneWatch::Identity ZoneWatch::Look(const QByteArray& file) {
     id.size = st.st_size;
     id.mtimeSec = st.st_mtim.tv_sec;
     id.mtimeNsec = st.st_mtim.tv_nsec;
+    id.ctimeSec = st.st_ctim.tv_sec;
+    id.ctimeNsec = st.st_ctim.tv_nsec;
     return id;
 }
 

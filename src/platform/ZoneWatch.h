@@ -32,6 +32,10 @@ class ZoneWatch {
         off_t size = 0;
         long mtimeSec = 0;
         long mtimeNsec = 0;
+        // Every write, and every setting of the time, moves it: a file rewritten with its time
+        // put back (cp -p from the zone folder, whose files share one time) still shows.
+        long ctimeSec = 0;
+        long ctimeNsec = 0;
         bool operator==(const Identity&) const = default;
     };
     static Identity Look(const QByteArray& file);
