@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -32,8 +33,11 @@ constexpr gid_t kNoGroup = 65534;
 // The child's whole work when the test runs this program again under strace: one save of
 // `value` as WPATH into `file`. Its exit code says whether the save reported success.
 int SaveOnce(const char* file, const char* value) {
-    return vcl::WritePrivateProfileString(QFile::decodeName(file), "ZEPHORIN", "WPATH", value) ? 0
-                                                                                               : 1;
+    QString why;
+    if (vcl::WritePrivateProfileString(QFile::decodeName(file), "ZEPHORIN", "WPATH", value, &why))
+        return 0;
+    std::fprintf(stderr, "the save failed: %s\n", qPrintable(why));
+    return 1;
 }
 
 // Runs `work` in a forked child, as kNobody when asked (the folder's permissions then count, as
@@ -191,6 +195,8 @@ class TestSaveDurability : public QObject {
     void growthBound_data();
     void growthBound();
     void failedWriteInPlaceRestores();
+    void savedThroughLink_data();
+    void savedThroughLink();
 
   private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -400,6 +406,52 @@ void TestSaveDurability::failedWriteInPlaceRestores() {
                         [&] { return SaveOnce(name.constData(), value.constData()); }),
              0);
     QVERIFY(testing::ReadFile(ini).contains("WPATH=" + value + "\r\n"));
+}
+
+void TestSaveDurability::savedThroughLink_data() {
+    QTest::addColumn<bool>("linkFolderOpen");  // the saver may add files beside the link
+    QTest::addColumn<bool>("fileFolderOpen");  // and beside the file it names
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("link's folder closed") << false << true << false;
+    QTest::newRow("file's folder closed") << true << false << true;
+    QTest::newRow("both closed") << false << false << true;
+}
+
+// Zephorin.Ini a link to a file in another folder: the save goes to that file, beside it or in
+// place as that file's folder allows; the link's folder has no say, and stays as it was.
+void TestSaveDurability::savedThroughLink() {
+    QFETCH(bool, linkFolderOpen);
+    QFETCH(bool, fileFolderOpen);
+    QFETCH(bool, inPlace);
+    // As root the save runs as kNobody, who owns the files; else as the user, who owns them.
+    const bool asNobody = ::geteuid() == 0;
+    const QString exe = dir_->filePath("exe"), home = dir_->filePath("home");
+    QVERIFY(QDir().mkdir(exe) && QDir().mkdir(home));
+    const QString link = exe + "/Zephorin.Ini", file = home + "/settings.ini";
+    testing::WriteFile(file, kOld);
+    QVERIFY(QFile::link(file, link));
+    for (const QString& path : {exe, home, file})
+        QVERIFY(!asNobody || Chown(path, kNobody, kNoGroup));
+    QVERIFY(Chmod(file, 0640));
+    QVERIFY(Chmod(exe, linkFolderOpen ? 0755 : 0555));
+    QVERIFY(Chmod(home, fileFolderOpen ? 0755 : 0555));
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &before), 0);
+
+    const QByteArray name = QFile::encodeName(link);
+    QCOMPARE(RunInChild(asNobody, RLIM_INFINITY, [&] { return SaveOnce(name.constData(), "/n"); }),
+             0);
+
+    QCOMPARE(QFile::symLinkTarget(link), file);
+    QVERIFY(testing::ReadFile(file).contains("\r\nWPATH=/n\r\n"));
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &after), 0);
+    QCOMPARE(after.st_ino == before.st_ino, inPlace);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(testing::DirEntries(exe), QStringList{"Zephorin.Ini"});
+    QCOMPARE(testing::DirEntries(home), QStringList{"settings.ini"});
+    Chmod(exe, 0755);
+    Chmod(home, 0755);
 }
 
 int main(int argc, char** argv) {
