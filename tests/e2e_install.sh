@@ -3,7 +3,8 @@
 # files land where desktops look for them, the desktop entry and the metainfo pass their
 # validators, the entry's command (as gio reads it) starts the installed program, whose settings
 # file is then made beside it, and make uninstall leaves nothing but that file. The installed
-# program also answers --help and --version on the terminal.
+# program also answers --help and --version on the terminal. Last, an install into a prefix with
+# '%', '"', '$' and a backquote: the desktop entry's Exec line, exactly.
 source "$(dirname "$0")/support/xsession.sh"
 binary=$(readlink -f "$1")
 build=$(dirname "$binary")
@@ -87,5 +88,22 @@ left=$(cd "$prefix" && find . -mindepth 1 | sort | tr '\n' ' ')
 [ "$left" = "./lib ./lib/zephorin ./lib/zephorin/Zephorin.Ini " ] || xs_fail "left behind: $left"
 cmp -s "$settings" "$XS_TMP/settings.before" || xs_fail "the settings file changed"
 [ ! -e "$HOME/.local" ] || xs_fail "the install or the uninstall used ~/.local"
+
+echo "a prefix with '%', '\"', '\$' and a backquote: the Exec line quoted by the desktop-entry rules"
+# make install's PREFIX= goes through make and a shell line: such a prefix goes to cmake itself.
+odd="$XS_TMP/odd 100%u \"q\" \$HOME \`x\`"
+cmake --install "$build" --prefix "$odd" >"$XS_TMP/odd.log" 2>&1 ||
+    { cat "$XS_TMP/odd.log" >&2; xs_fail "cmake --install into $odd failed"; }
+odd_entry="$odd/share/applications/org.zephorin.Zephorin.desktop"
+# In quotes, '"', '`' and '$' take a backslash, '%' is doubled, and every backslash is doubled
+# again as in any string of the file.
+want='Exec="'"$XS_TMP"'/odd 100%%u \\"q\\" \\$HOME \\`x\\`/lib/zephorin/zephorin"'
+got=$(grep '^Exec=' "$odd_entry")
+[ "$got" = "$want" ] || xs_fail "the Exec line is"$'\n'"$got"$'\n'"not"$'\n'"$want"
+desktop-file-validate "$odd_entry" || xs_fail "desktop-file-validate: $odd_entry"
+"$src/scripts/uninstall.sh" "$odd" >"$XS_TMP/odd-uninstall.log" 2>&1 ||
+    { cat "$XS_TMP/odd-uninstall.log" >&2; xs_fail "uninstall from $odd failed"; }
+left=$(find "$odd" -mindepth 1)
+[ -z "$left" ] || xs_fail "left behind in $odd: $left"
 
 echo "1 passed, 0 failed"
