@@ -13,7 +13,7 @@
 
 #include "AlarmTime.h"
 #include "TestSupport.h"
-#include "platform/ZoneWatch.h"
+#include "platform/system/ZoneWatch.h"
 
 using testing::ZoneInForce;
 
@@ -89,7 +89,7 @@ class ZoneWatchTest : public QObject {
         QFETCH(QByteArray, tz);
         QFETCH(QByteArray, dir);
         QFETCH(QByteArray, file);
-        QCOMPARE(vcl::ZoneFileFor(set, tz, dir), file);
+        QCOMPARE(sys::ZoneFileFor(set, tz, dir), file);
     }
 
     // The zone file TZ names is replaced; the next look reads it again, and the readings show it.
@@ -125,7 +125,7 @@ class ZoneWatchTest : public QObject {
         ZoneInForce::Use(":" + file.toLocal8Bit());
         QCOMPARE(Shown(), before);
 
-        vcl::ZoneWatch watch;
+        sys::ZoneWatch watch;
         QVERIFY(!watch.Check());
         QCOMPARE(Shown(), before);
 
@@ -186,7 +186,7 @@ class ZoneWatchTest : public QObject {
         ZoneInForce::Use(":" + file.toLocal8Bit());
         const QString before = Shown();
         QVERIFY(before != after);
-        vcl::ZoneWatch watch;
+        sys::ZoneWatch watch;
         QVERIFY(!watch.Check());
 
         struct stat was {};
@@ -224,7 +224,7 @@ class ZoneWatchTest : public QObject {
         const QString file = dir.filePath("localtime");
         Write(file, ZoneBytes("Europe/Berlin"));
         ZoneInForce::Use(":" + file.toLocal8Bit());
-        vcl::ZoneWatch watch;
+        sys::ZoneWatch watch;
         const alarmtime::Reading rang = alarmtime::Read(kMoment.toLocalTime());
         const alarmtime::Due snooze = alarmtime::SnoozeDue(rang, rang, 10);
         QCOMPARE(snooze.wall.toString("hh:mm"), "14:10");
@@ -245,7 +245,7 @@ class ZoneWatchTest : public QObject {
         const QString file = dir.filePath("localtime");
         Write(file, ZoneBytes("Asia/Tokyo"));
         ZoneInForce::Use(":" + file.toLocal8Bit());
-        vcl::ZoneWatch watch;
+        sys::ZoneWatch watch;
         QVERIFY(QFile::remove(file));
         QVERIFY(watch.Check());
         QCOMPARE(Shown(), "12:00");
