@@ -1,0 +1,29 @@
+// A POSIX file descriptor owned by one scope.
+#pragma once
+
+#include <unistd.h>
+
+#include <utility>
+
+namespace sys {
+
+// Closed on scope exit; -1 holds nothing.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    bool ok() const { return fd_ >= 0; }
+    int get() const { return fd_; }
+    // Closes now; false, with errno set, when the close reports an error.
+    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+  private:
+    int fd_;
+};
+
+}  // namespace sys
