@@ -89,6 +89,7 @@ void TMainForm::AlarmTimerTimer() {
 }
 
 void TMainForm::MoreButtonClick() {
+    const alarmtime::Reading pressed = alarmtime::Read(Now());
     AlarmGuard->Disarm();
     WithdrawRingingNotice();
     BeepTimer->SetEnabled(false);
@@ -97,7 +98,7 @@ void TMainForm::MoreButtonClick() {
     SetCaption(MinimisedCaption());
     SetFormStyle(fsNormal);
     SetWindowState(wsMinimized);
-    PlanDue = alarmtime::SnoozeDue(RangAt, alarmtime::Read(Now()), WaitMinutes);
+    PlanDue = alarmtime::SnoozeDue(RangAt, pressed, WaitMinutes);
     PlanHour = Format("%2.2d", PlanDue.wall.time().hour());
     PlanMinute = Format("%2.2d", PlanDue.wall.time().minute());
     AlarmLabel->SetCaption("もう待たない！");
@@ -106,6 +107,7 @@ void TMainForm::MoreButtonClick() {
     AlarmTimer->SetEnabled(true);
     // On the wall clock's next even second, not one period on: a snooze due in the next two
     // seconds rings at the start of its minute.
-    AlarmTimer->SetNextInterval(alarmtime::MsToComingTick(Now().time(), AlarmTimer->Interval()));
+    AlarmTimer->SetNextInterval(
+        alarmtime::MsToComingTick(pressed.wall.time(), AlarmTimer->Interval()));
     Armed = true;
 }

@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <vector>
 
+#include "AlarmTime.h"
 #include "LayoutTable.h"
 #include "Main.h"
 #include "app.h"
@@ -27,6 +28,12 @@ QString PurposePicture(int n) {
     return QString(":/pictures/purpose%1.bmp").arg(n);
 }
 
+// The window's client area: the plan area above, the settings area (covered by the title panel
+// until it is opened) below.
+constexpr int kClientWidth = 588;
+constexpr int kClientHeight = 321;
+constexpr int kPlanAreaHeight = 230;
+
 const int kPurposeLeft[kPurposes] = {12, 55, 98, 141, 183, 226, 269, 312};
 const char* const kPurposeCaption[kPurposes] = {"番組", "約束", "電話", "食事",
                                                 "外出", "会議", "秘密", "寝る"};
@@ -34,7 +41,9 @@ const int kDoImageLeft[kPurposes] = {408, 431, 455, 478, 502, 525, 549, 572};
 
 std::vector<Row> MainLayout(TMainForm* form) {
     std::vector<Row> rows = {
-        {.kind = Kind::Bevel, LAYOUT_MEMBER(form, Bevel1), .bounds = {0, 0, 588, 321}},
+        {.kind = Kind::Bevel,
+         LAYOUT_MEMBER(form, Bevel1),
+         .bounds = {0, 0, kClientWidth, kClientHeight}},
         {.kind = Kind::Label,
          LAYOUT_MEMBER(form, Label27),
          .bounds = {352, 92, 33, 13},
@@ -131,8 +140,7 @@ std::vector<Row> MainLayout(TMainForm* form) {
                     .caption = " 「時」の指定 ",
                     .font = Gothic(13, fsBold)});
     for (int n = 1; n <= kHourButtons.count; ++n) {
-        const int hour = n - 1;
-        const int twelve = n <= 13 ? hour : hour - 12;
+        const int twelve = alarmtime::TwelveHour(n - 1);
         rows.push_back({.kind = Kind::SpeedButton,
                         .name = kHourButtons.Name(n),
                         .parent = "GroupBox1",
@@ -254,7 +262,7 @@ std::vector<Row> MainLayout(TMainForm* form) {
         // The title panel over the settings area.
         {.kind = Kind::Panel,
          LAYOUT_MEMBER(form, InitPanel),
-         .bounds = {0, 230, 588, 91},
+         .bounds = {0, kPlanAreaHeight, kClientWidth, kClientHeight - kPlanAreaHeight},
          .bevelWidth = 2,
          .borderWidth = 10},
         {.kind = Kind::Label,
@@ -282,7 +290,7 @@ std::vector<Row> MainLayout(TMainForm* form) {
         // The alarm panel over the plan area; hidden until the alarm fires.
         {.kind = Kind::Panel,
          LAYOUT_MEMBER(form, AlarmPanel),
-         .bounds = {0, 0, 588, 230},
+         .bounds = {0, 0, kClientWidth, kPlanAreaHeight},
          .visible = false,
          .bevelWidth = 2},
         {.kind = Kind::Label,
@@ -356,7 +364,7 @@ std::vector<Row> MainLayout(TMainForm* form) {
 
 void TMainForm::BuildLayout() {
     SetCaption(app::kName);
-    SetClientSize(588, 321);
+    SetClientSize(kClientWidth, kClientHeight);
     SetColor(clWindow);
     setFont(MakeFont("ＭＳ Ｐゴシック", 12));
     setWindowIcon(QIcon(layout::LoadPicture(app::kIconPicture)));

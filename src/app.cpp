@@ -8,6 +8,7 @@
 #include "platform/system/SysUtils.h"
 #include "platform/system/WindowSystem.h"
 #include "platform/system/X11.h"
+#include "platform/system/ZoneWatch.h"
 #include "platform/widgets/FontSet.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Look.h"
@@ -48,6 +49,8 @@ bool AnsweredOnTerminal(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (AnsweredOnTerminal(argc, argv))
         return 0;
+    // Before any thread starts: the zone's re-reads then never reshape the environment.
+    sys::KeepZoneReplaceable();
     if (!sys::PrepareWindowPlatform())
         return 1;
     // Read while Qt starts. Not before the platform is chosen: that may set a variable, and

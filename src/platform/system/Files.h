@@ -6,6 +6,9 @@
 
 namespace sys {
 
+// The longest path the system opens, in bytes (PATH_MAX less its closing NUL).
+inline constexpr qsizetype kPathMax = 4095;
+
 // The system's text for the error number `error` (errno), in the locale's language.
 QString ErrorText(int error);
 

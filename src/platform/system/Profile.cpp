@@ -547,36 +547,31 @@ ProfileLock::ProfileLock(const QString& fileName, int timeoutMs) {
     if (!target)
         return;  // no file to save: the save says so
     const QByteArray folder = QFile::encodeName(QFileInfo(*target).absolutePath());
-    fd_ = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) {
+    folder_.reset(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder_.ok()) {
         // A missing folder fails the save, which says why.
         qCDebug(LogSettings).noquote()
             << "saved without a lock: the folder of" << *target << "-" << ErrorText(errno);
         return;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    while (::flock(folder_.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
         if (errno != EWOULDBLOCK) {
             // A file system without locks (some network ones): saved as before there were any.
             qCWarning(LogSettings).noquote()
                 << "saved without a lock: the folder of" << *target << "-" << ErrorText(errno);
-            ::close(std::exchange(fd_, -1));
+            folder_.reset();
             return;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             why_ = QString("another save of it held the lock for more than %1 ms").arg(timeoutMs);
-            ::close(std::exchange(fd_, -1));
+            folder_.reset();
             return;
         }
         QThread::msleep(10);
     }
-}
-
-ProfileLock::~ProfileLock() {
-    if (fd_ >= 0)
-        ::close(fd_);  // and the lock with it
 }
 
 bool ProfileFileExists(const QString& fileName) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/system/Bytes.h"
 #include "platform/system/Descriptor.h"
 #include "platform/system/Files.h"
 #include "platform/system/WaveHeader.h"
@@ -29,18 +30,6 @@ constexpr qint64 kSmallestEvent = 2;
 
 // The most a RIFF file can hold: its size field has 32 bits.
 constexpr qint64 kRiffMax = 0xFFFFFFFFll + 8;
-
-quint32 Be32(QByteArrayView b, qsizetype at) {
-    return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16 |
-           quint32(quint8(b[at + 2])) << 8 | quint32(quint8(b[at + 3]));
-}
-quint16 Be16(QByteArrayView b, qsizetype at) {
-    return quint16(quint8(b[at]) << 8 | quint8(b[at + 1]));
-}
-quint32 Le32(const char* b) {
-    return quint32(quint8(b[0])) | quint32(quint8(b[1])) << 8 | quint32(quint8(b[2])) << 16 |
-           quint32(quint8(b[3])) << 24;
-}
 
 // A MIDI variable-length number of at most four bytes; false when it is longer or cut.
 bool VarLen(QByteArrayView b, qsizetype& at, qsizetype end, quint32& value) {
@@ -126,9 +115,6 @@ bool Streamed(const QByteArray& head) {
            mpegFrame;
 }
 
-bool IsWave(QByteArrayView head) {
-    return head.size() >= 12 && head.startsWith("RIFF") && head.sliced(8, 4) == "WAVE";
-}
 bool IsAiff(QByteArrayView head) {
     return head.size() >= 12 && head.startsWith("FORM") &&
            (head.sliced(8, 4) == "AIFF" || head.sliced(8, 4) == "AIFC");
@@ -147,7 +133,7 @@ QString WaveLayoutFault(const ReadAt& read, qint64 size) {
         if (got < 8)
             break;
         const QByteArrayView id(header, 4);
-        const quint32 length = Le32(header + 4);
+        const quint32 length = Le32(QByteArrayView(header, got), 4);
         if (length == 0)
             break;
         if (id != "fmt " && id != "data") {
@@ -155,7 +141,8 @@ QString WaveLayoutFault(const ReadAt& read, qint64 size) {
             // The sampler chunk's loops are read as far as its count says, past its end if need
             // be.
             if (id == "smpl" &&
-                (length < 36 || got < 8 + 32 || qint64(Le32(header + 8 + 28)) * 24 + 36 > length))
+                (length < 36 || got < 8 + 32 ||
+                 qint64(Le32(QByteArrayView(header, got), 8 + 28)) * 24 + 36 > length))
                 return QStringLiteral(
                     "the wave file's sampler chunk claims more loops than it "
                     "holds");

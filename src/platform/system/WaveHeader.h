@@ -22,6 +22,9 @@ enum class WaveHeaderFault {
     NoBits,        // 0 bits a sample
 };
 
+// Whether `head`, the first bytes of a file, are those of a wave file (RIFF, WAVE).
+bool IsWave(QByteArrayView head);
+
 // Checks `head`, the first bytes of a file (up to kWaveHeadBytes of them).
 WaveHeaderFault CheckWaveHeader(QByteArrayView head);
 

@@ -13,6 +13,7 @@
 #include "platform/system/Descriptor.h"
 #include "platform/system/Files.h"
 #include "platform/system/Log.h"
+#include "platform/widgets/LayoutFaces.h"
 
 using namespace sys;
 
@@ -26,16 +27,19 @@ struct Substitution {
 };
 
 // Fixed-width Gothic for the Gothic faces, proportional Gothic for the P face, metric twins for
-// the Latin faces the layouts were drawn with.
+// the Latin faces the layouts were drawn with; the first choices are the fonts the program is
+// offered (LayoutFaces.h).
 const std::vector<Substitution>& Substitutions() {
+    const QString gothic = faces::kIpaGothic.name, pGothic = faces::kIpaPGothic.name;
+    const QString sans = faces::kLiberationSans.name, serif = faces::kLiberationSerif.name;
     static const std::vector<Substitution> table = {
-        {"ＭＳ ゴシック", {"IPAGothic", "IPAゴシック", "Noto Sans Mono CJK JP", "monospace"}},
-        {"標準ゴシック", {"IPAGothic", "IPAゴシック", "Noto Sans Mono CJK JP", "monospace"}},
-        {"ＭＳ Ｐゴシック", {"IPAPGothic", "IPA Pゴシック", "Noto Sans CJK JP", "sans-serif"}},
-        {"Times New Roman", {"Liberation Serif", "serif"}},
-        {"Arial", {"Liberation Sans", "sans-serif"}},
-        {"MS Sans Serif", {"Liberation Sans", "DejaVu Sans", "sans-serif"}},
-        {"System", {"Liberation Sans", "DejaVu Sans", "sans-serif"}},
+        {"ＭＳ ゴシック", {gothic, "IPAゴシック", "Noto Sans Mono CJK JP", "monospace"}},
+        {"標準ゴシック", {gothic, "IPAゴシック", "Noto Sans Mono CJK JP", "monospace"}},
+        {"ＭＳ Ｐゴシック", {pGothic, "IPA Pゴシック", "Noto Sans CJK JP", "sans-serif"}},
+        {"Times New Roman", {serif, "serif"}},
+        {"Arial", {sans, "sans-serif"}},
+        {"MS Sans Serif", {sans, "DejaVu Sans", "sans-serif"}},
+        {"System", {sans, "DejaVu Sans", "sans-serif"}},
     };
     return table;
 }
