@@ -14,8 +14,6 @@ using namespace testing::sound;
 namespace {
 // Beeps told apart by this much silence: each is 150 ms long, with 10-ms fades.
 constexpr int kGapMs = 40;
-// Longer than the device takes to mix what was just asked of it (two buffers of 12 ms).
-constexpr int kLatencyMs = 60;
 // A period the timer never reaches in a case: the test's own ticks are the only ones.
 constexpr int kNever = 3'600'000;
 }  // namespace
@@ -34,17 +32,6 @@ class SoundBeepsTest : public QObject {
         QCOMPARE(BeepCounter, std::int16_t(0));
         QVERIFY(form->BeepTimer->Enabled());
         QCOMPARE(form->BeepTimer->Interval(), 1000);
-    }
-    // Until what the device was asked before `since` (a frame count) is mixed and sounded out:
-    // a beep begun then is over.
-    bool Quiet(qint64 since) const {
-        return QTest::qWaitFor(
-            [&] {
-                const qint64 written = audio_->Written();
-                return written >= since + DiskAudio::Frames(kLatencyMs) &&
-                       audio_->Silent(written - DiskAudio::Frames(kGapMs));
-            },
-            5000);
     }
     // What every case hears: `count` beeps, the first at once, each one short.
     QList<DiskAudio::Burst> CheckBursts(qint64 mark, int count) const {
@@ -92,7 +79,7 @@ class SoundBeepsTest : public QObject {
         QList<int> seen;
         for (int tick = 0; form->BeepTimer->Enabled(); ++tick) {
             QVERIFY2(tick <= std::max(count, 0) + 2, "the timer did not switch itself off");
-            QVERIFY2(Quiet(audio_->Written()), "a beep did not end");
+            QVERIFY2(audio_->Quiet(kGapMs, 5000), "a beep did not end");
             const std::int16_t before = BeepCounter;
             vcl::Guarded(form->BeepTimer->OnTimer);
             if (form->BeepTimer->Enabled())
@@ -106,7 +93,7 @@ class SoundBeepsTest : public QObject {
         QCOMPARE(seen, expected);
         QCOMPARE(form->BeepTimer->Remaining(), -1);  // stopped, not merely paused
         QCOMPARE(int(BeepCounter), std::max(count + 1, 0));
-        QVERIFY(Quiet(audio_->Written()));
+        QVERIFY(audio_->Quiet(kGapMs, 5000));
         CheckBursts(mark, count);
     }
 

@@ -39,25 +39,8 @@ class SoundStopsTest : public QObject {
         BeepCount = 10;
     }
     static bool Counting(TMainForm* form) { return form->BeepTimer->Enabled(); }
-    // Until sound is heard from frame `from` on, or `ms` of sound have been written after it
-    // without any: what a silent or a sounding span is then told by.
-    void Listen(qint64 from, int ms) const {
-        (void)QTest::qWaitFor(
-            [&] {
-                return !audio_->Silent(from) || audio_->Written() >= from + DiskAudio::Frames(ms);
-            },
-            ms + 5000);
-    }
-    // Until what the device was asked until now is mixed (two buffers of 12 ms; a beep begun
-    // then is heard), and then the last `ms` written were silent.
-    void Quiet(int ms) const {
-        if (audio_->Written() == 0)
-            return;  // the device is not open: nothing has sounded
-        const qint64 since = audio_->Written() + DiskAudio::Frames(std::max(ms, 60));
-        QTRY_VERIFY_WITH_TIMEOUT(audio_->Written() >= since &&
-                                     audio_->Silent(audio_->Written() - DiskAudio::Frames(ms)),
-                                 15000);
-    }
+    void Listen(qint64 from, int ms) const { audio_->Listen(from, ms); }
+    void Quiet(int ms) const { QVERIFY2(audio_->Quiet(ms), "the sound did not end"); }
 
   private slots:
     void initTestCase() {
