@@ -345,6 +345,9 @@ class MediaPlayerTest : public QObject {
         QVERIFY(!rig.player->Prefetched(path));  // taken: one Open only
         const qint64 mark = audio_->Written();
         rig.player->Play();
+        // Heard, then stopped: the case is the copy taken, not the end of its playing.
+        audio_->Listen(mark, 1000);
+        rig.player->Close();
         QTRY_COMPARE_WITH_TIMEOUT(rig.notices, 1, 10000);
         QVERIFY(!audio_->Silent(mark));
         // Loaded again from the file, which has not changed.
