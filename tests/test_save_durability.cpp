@@ -371,8 +371,8 @@ void TestSaveDurability::failedWriteInPlaceRestores() {
     QCOMPARE(testing::ReadFile(ini), kOld);
     QCOMPARE(testing::DirEntries(folder), QStringList{"Zephorin.Ini"});
     // The same save with room enough goes through in place: the failure above was the limit's.
-    QCOMPARE(testing::RunForked([&] { return SaveOnce(name.constData(), value.constData()); }, true),
-             0);
+    QCOMPARE(
+        testing::RunForked([&] { return SaveOnce(name.constData(), value.constData()); }, true), 0);
     QVERIFY(testing::ReadFile(ini).contains("WPATH=" + value + "\r\n"));
 }
 

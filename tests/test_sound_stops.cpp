@@ -154,8 +154,8 @@ class SoundStopsTest : public QObject {
         }
         QVERIFY(form->MediaPlayer1->IsOpen());
         Listen(second, 1500);
-        QTRY_VERIFY(audio_->Written() > audio_->Bursts(second, -1, 300).value(0).start +
-                                            DiskAudio::Frames(300));
+        QTRY_VERIFY(audio_->Written() >
+                    audio_->Bursts(second, -1, 300).value(0).start + DiskAudio::Frames(300));
         const auto bursts = audio_->Bursts(second, -1, 300);
         QVERIFY(!bursts.isEmpty());
         if (kind == 2) {

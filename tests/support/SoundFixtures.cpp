@@ -159,8 +159,8 @@ double DiskAudio::Frequency(qint64 from, qint64 frames) const {
 }
 
 void DiskAudio::Listen(qint64 from, int ms) const {
-    (void)QTest::qWaitFor(
-        [&] { return !Silent(from) || Written() >= from + Frames(ms); }, ms + 500);
+    (void)QTest::qWaitFor([&] { return !Silent(from) || Written() >= from + Frames(ms); },
+                          ms + 500);
 }
 
 bool DiskAudio::Quiet(int ms, int timeoutMs) const {

@@ -214,9 +214,9 @@ std::unique_ptr<QProcess> StartCaseInChild(const QString& testCase, const ChildO
         child->setProcessChannelMode(QProcess::MergedChannels);
     const QString self = QCoreApplication::applicationFilePath();
     if (options.asNobody && IsRoot()) {
-        child->start("setpriv", {QString("--reuid=%1").arg(kNobody),
-                                 QString("--regid=%1").arg(kNoGroup), "--clear-groups", self,
-                                 testCase});
+        child->start("setpriv",
+                     {QString("--reuid=%1").arg(kNobody), QString("--regid=%1").arg(kNoGroup),
+                      "--clear-groups", self, testCase});
     } else {
         child->start(self, {testCase});
     }

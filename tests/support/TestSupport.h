@@ -2,6 +2,8 @@
 // case with the executable placed in a temporary folder, answered modal boxes, real clicks.
 #pragma once
 
+#include <sys/resource.h>
+#include <sys/types.h>
 #include <QApplication>
 #include <QDateTime>
 #include <QList>
@@ -11,8 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
-#include <sys/resource.h>
-#include <sys/types.h>
 #include <functional>
 #include <memory>
 
