@@ -12,9 +12,10 @@
 #include "Main.h"
 #include "SoundFixtures.h"
 #include "TestSupport.h"
-#include "platform/Controls.h"
+#include "platform/widgets/Controls.h"
 #include "settings.h"
 
+using namespace sys;
 using namespace vcl;
 using namespace testing::sound;
 

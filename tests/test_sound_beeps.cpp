@@ -6,7 +6,7 @@
 #include "Main.h"
 #include "SoundFixtures.h"
 #include "TestSupport.h"
-#include "platform/Guard.h"
+#include "platform/widgets/HandlerBoundary.h"
 #include "settings.h"
 
 using namespace testing::sound;
@@ -81,7 +81,7 @@ class SoundBeepsTest : public QObject {
             QVERIFY2(tick <= std::max(count, 0) + 2, "the timer did not switch itself off");
             QVERIFY2(audio_->Quiet(kGapMs, 5000), "a beep did not end");
             const std::int16_t before = BeepCounter;
-            vcl::Guarded(form->BeepTimer->OnTimer);
+            vcl::RunHandler(form->BeepTimer->OnTimer);
             if (form->BeepTimer->Enabled())
                 seen.append(BeepCounter);
             else  // the switching-off is a tick of its own

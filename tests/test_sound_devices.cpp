@@ -7,8 +7,8 @@
 #include "Main.h"
 #include "SoundFixtures.h"
 #include "TestSupport.h"
-#include "platform/Guard.h"
-#include "platform/SoundSystem.h"
+#include "platform/system/SoundSystem.h"
+#include "platform/widgets/HandlerBoundary.h"
 #include "settings.h"
 
 using namespace testing::sound;
@@ -63,20 +63,20 @@ class SoundDevicesTest : public QObject {
         form->StartAlarmSound();
         QVERIFY2(clock.elapsed() < 10000, "the sound start hung");
         QCOMPARE(form->MediaPlayer1->IsOpen(), plays);
-        QCOMPARE(vcl::audio::Ready(), device_);
+        QCOMPARE(sys::audio::Ready(), device_);
         if (!device_)
-            QVERIFY(!vcl::audio::Error().isEmpty());
+            QVERIFY(!sys::audio::Error().isEmpty());
         if (kind == 1) {
             // Its ticks run here, as the timer runs them: the count is the point, not the second.
             QVERIFY(form->BeepTimer->Enabled());
             for (int tick = 0; tick < 5 && form->BeepTimer->Enabled(); ++tick)
-                vcl::Guarded(form->BeepTimer->OnTimer);
+                vcl::RunHandler(form->BeepTimer->OnTimer);
             QVERIFY(!form->BeepTimer->Enabled());
             QCOMPARE(BeepCounter, std::int16_t(2));
         }
         // Played out on the device: the end arrives and closes the player.
         QTRY_VERIFY_WITH_TIMEOUT(!form->MediaPlayer1->IsOpen(), 15000);
-        vcl::PlayBeep();  // silent without a device
+        sys::PlayBeep();  // silent without a device
         QCOMPARE(program.modals().asked.size(), boxes);
     }
 

@@ -20,9 +20,10 @@
 #include "Main.h"
 #include "SoundFixtures.h"
 #include "TestSupport.h"
-#include "platform/SoundFiles.h"
+#include "platform/system/SoundFiles.h"
 #include "settings.h"
 
+using namespace sys;
 using namespace vcl;
 using namespace testing::sound;
 
@@ -391,7 +392,7 @@ void TestSoundMemory::ringsWithinBudget() {
     w.arm("07:30", 1);
     QVERIFY(Armed);
 
-    Guarded(form->AlarmTimer->OnTimer);  // the minute before: the sound is made ready
+    RunHandler(form->AlarmTimer->OnTimer);  // the minute before: the sound is made ready
     QCOMPARE(form->MediaPlayer1->Prefetched(path), heard);
     const qint64 mark = audio.Written();
     w.tick(QTime(7, 30, 0));

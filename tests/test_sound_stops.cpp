@@ -6,7 +6,7 @@
 #include "Main.h"
 #include "SoundFixtures.h"
 #include "TestSupport.h"
-#include "platform/Guard.h"
+#include "platform/widgets/HandlerBoundary.h"
 #include "settings.h"
 
 using namespace testing::sound;
@@ -123,7 +123,7 @@ class SoundStopsTest : public QObject {
         if (kind == 1) {
             // The first ringing counts on its own timer's ticks, here the test's.
             form->BeepTimer->SetInterval(kNever);
-            vcl::Guarded(form->BeepTimer->OnTimer);
+            vcl::RunHandler(form->BeepTimer->OnTimer);
         }
         // Long enough a start to tell the first playing's tone by.
         QTRY_VERIFY(audio_->Written() > first + DiskAudio::Frames(500));
@@ -144,7 +144,7 @@ class SoundStopsTest : public QObject {
             form->BeepTimer->SetInterval(kNever);
             for (int tick = 0; tick < 8 && Counting(form); ++tick) {
                 Quiet(40);
-                vcl::Guarded(form->BeepTimer->OnTimer);
+                vcl::RunHandler(form->BeepTimer->OnTimer);
             }
             QVERIFY(!Counting(form));
             QCOMPARE(BeepCounter, std::int16_t(3));

@@ -16,11 +16,11 @@
 #include <functional>
 #include <memory>
 
-#include "platform/Controls.h"
-#include "platform/Dialogs.h"
-#include "platform/FontSet.h"
-#include "platform/InputGuard.h"
-#include "platform/Look.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/FontSet.h"
+#include "platform/widgets/Look.h"
+#include "platform/widgets/StrayInput.h"
 
 class QProcess;
 class QWidget;
@@ -185,11 +185,11 @@ Memory MemoryNow();
 // Starts the peak over from the memory resident now; false where the kernel does not allow it.
 bool ResetPeakMemory();
 
-// The clock that says how long input has been going on (vcl::Uptime) stands while a Program
+// The clock that says how long input has been going on (sys::Uptime) stands while a Program
 // lives and moves only by this: the alarm's guard against stray input reads it.
 void PassTime(int ms);
 // The pause a person makes before a deliberate click or key: well past the alarm's guard.
-inline constexpr int kUserPause = vcl::kInputGuardMs + 500;
+inline constexpr int kUserPause = vcl::kStrayInputMs + 500;
 
 // A left click at window coordinates, delivered through the window system as a user's is: the
 // control under that point gets it, whatever lies there. It comes kUserPause after what came
