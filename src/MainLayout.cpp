@@ -6,6 +6,7 @@
 
 #include "LayoutTable.h"
 #include "Main.h"
+#include "app.h"
 #include "platform/widgets/Graphics.h"
 
 using namespace layout;
@@ -18,7 +19,6 @@ FontSpec Gothic(int height, unsigned style = fsRegular, QColor color = clBlack) 
     return {"ＭＳ ゴシック", height, style, color};
 }
 
-const char* const kIcon = ":/pictures/icon.png";
 const char* const kHintTitle = "「ゼフォリン」と呼んでください";
 const char* const kHintClear = "パスをクリアします";
 const char* const kHintPanel2 = "ここをクリックしてもなにもおきませんよ(･_･)";
@@ -62,7 +62,7 @@ std::vector<Row> MainLayout(TMainForm* form) {
          LAYOUT_MEMBER(form, MarkImage),
          .bounds = {316, 92, 37, 37},
          .hint = "クリックしてください",
-         .picture = kIcon},
+         .picture = app::kIconPicture},
         {.kind = Kind::SpeedButton,
          LAYOUT_MEMBER(form, ClearSpeedButton),
          .bounds = {496, 144, 77, 21},
@@ -355,11 +355,11 @@ std::vector<Row> MainLayout(TMainForm* form) {
 }  // namespace
 
 void TMainForm::BuildLayout() {
-    SetCaption("Zephorin");
+    SetCaption(app::kName);
     SetClientSize(588, 321);
     SetColor(clWindow);
     setFont(MakeFont("ＭＳ Ｐゴシック", 12));
-    setWindowIcon(QIcon(layout::LoadPicture(kIcon)));
+    setWindowIcon(QIcon(layout::LoadPicture(app::kIconPicture)));
     layout::Build(this, MainLayout(this));
     // Components without a window.
     AlarmTimer = new TTimer(this, "AlarmTimer", 2000, true);

@@ -7,9 +7,11 @@
 #include "Main.h"
 #include "platform/system/SysUtils.h"
 #include "platform/system/WindowSystem.h"
+#include "platform/system/X11.h"
 #include "platform/widgets/FontSet.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Look.h"
+#include "platform/widgets/WindowFrame.h"
 #include "settings.h"
 
 using vcl::Application;
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
     vcl::LayoutFonts fonts;
     QApplication app(argc, argv);
     fonts.Use();
-    const sys::DisplayLossEnd displayLoss;
+    const sys::x11::DisplayLossEnd displayLoss(vcl::X11Connection());
     const vcl::FormsOwner forms;  // the windows go before the QApplication
     vcl::InitializeLook(app);
     QStringList params = QCoreApplication::arguments();

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace vcl {
+namespace sys {
 
 // Closed on scope exit; -1 holds nothing.
 class Descriptor {
@@ -26,4 +26,4 @@ class Descriptor {
     int fd_;
 };
 
-}  // namespace vcl
+}  // namespace sys

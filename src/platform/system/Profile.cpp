@@ -19,9 +19,10 @@
 #include <utility>
 
 #include "platform/system/Descriptor.h"
+#include "platform/system/Files.h"
 #include "platform/system/Log.h"
 
-namespace vcl {
+namespace sys {
 
 namespace {
 
@@ -195,10 +196,6 @@ QByteArray ValueOf(const QByteArray& content, const Line& line) {
     return CutUtf8(value, kProfileValueMax);
 }
 
-QString ErrorText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // Qt's account of a failed step on `file`, with the system's error text `error` (errno, cleared
 // before the step) when Qt left it out: a short write, for one, reads "Unknown error".
 QString Reason(const QFileDevice& file, int error) {
@@ -248,31 +245,16 @@ OnDisk ReadProfileFile(const QString& fileName) {
         disk.why = tooLarge;
         return disk;
     }
-    // One byte more than a file may hold tells a larger one apart.
-    const qsizetype limit = kProfileFileMax + 1;
-    QByteArray bytes(std::min<qsizetype>(limit, std::max<qsizetype>(4096, disk.st.st_size + 1)),
-                     Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < limit) {
-        if (got == bytes.size())
-            bytes.resize(std::min(limit, 2 * bytes.size()));
-        const ssize_t n = ::read(fd.get(), bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            disk.why = ErrorText(errno);
-            return disk;
-        }
-        if (n == 0)
-            break;
-        got += n;
+    CappedBytes read = ReadCapped(fd.get(), kProfileFileMax, disk.st.st_size);
+    if (read.error != 0) {
+        disk.why = ErrorText(read.error);
+        return disk;
     }
-    if (got > kProfileFileMax) {
+    if (read.overCap) {
         disk.why = tooLarge;
         return disk;
     }
-    bytes.truncate(got);
-    disk.bytes = std::move(bytes);
+    disk.bytes = std::move(read.bytes);
     disk.status = OnDisk::Read;
     return disk;
 }
@@ -635,4 +617,4 @@ bool WritePrivateProfileString(const QString& fileName, const QByteArray& sectio
     return Replace(*target, *updated, old, why);
 }
 
-}  // namespace vcl
+}  // namespace sys

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-namespace vcl {
+namespace sys {
 
 // Longest value a read returns, in bytes: the longest path the system opens.
 inline constexpr qsizetype kProfileValueMax = 4095;
@@ -87,4 +87,4 @@ bool WritePrivateProfileString(const QString& fileName, const QByteArray& sectio
                                const QByteArray& key, const QByteArray& value,
                                QString* why = nullptr, const SameValue& same = {});
 
-}  // namespace vcl
+}  // namespace sys

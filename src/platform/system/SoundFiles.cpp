@@ -11,9 +11,10 @@
 #include <utility>
 
 #include "platform/system/Descriptor.h"
+#include "platform/system/Files.h"
 #include "platform/system/WaveHeader.h"
 
-namespace vcl::audio {
+namespace sys::audio {
 
 namespace {
 
@@ -102,10 +103,6 @@ bool ScanTrack(QByteArrayView b, qsizetype at, qsizetype end, MidiCost& cost) {
 
 QString SizeText(qint64 bytes) {
     return QStringLiteral("%1 bytes").arg(bytes);
-}
-
-QString ErrorText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 qint64 PreadAll(int fd, qint64 offset, char* out, qint64 n) {
@@ -312,26 +309,14 @@ SoundFile ExamineSoundFile(const QString& fileName) {
         file.error = tooLarge.arg(SizeText(size));
         return file;
     }
-    // Read to the end, whatever the size said, in pieces of whole pages (some files under /proc
-    // take no other reads), until more than may be taken has come.
-    const qint64 limit = kWholeSoundMax + kWaveHeadBytes;
-    const qint64 pieces = (size + kWaveHeadBytes) / kWaveHeadBytes;  // room for a byte more
-    QByteArray bytes(std::min(limit, pieces * kWaveHeadBytes), Qt::Uninitialized);
-    qint64 got = 0;
-    while (got <= kWholeSoundMax) {
-        if (got == bytes.size())
-            bytes.resize(std::min<qint64>(limit, 2 * bytes.size()));
-        const qint64 n = PreadAll(fd.get(), got, bytes.data() + got, bytes.size() - got);
-        if (n == 0)
-            break;
-        got += n;
-    }
-    if (got > kWholeSoundMax) {
+    // Read to the end, whatever the size said; a read that fails ends it as the end would.
+    CappedBytes whole = ReadCapped(fd.get(), kWholeSoundMax, size);
+    if (whole.overCap) {
         file.error =
             tooLarge.arg(QStringLiteral("more than %1 read").arg(SizeText(kWholeSoundMax)));
         return file;
     }
-    bytes.truncate(got);
+    QByteArray bytes = std::move(whole.bytes);
     file.error = MidiFault(bytes);
     if (file.error.isEmpty()) {
         file.whole = true;
@@ -340,4 +325,4 @@ SoundFile ExamineSoundFile(const QString& fileName) {
     return file;
 }
 
-}  // namespace vcl::audio
+}  // namespace sys::audio

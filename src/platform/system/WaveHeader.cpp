@@ -1,6 +1,6 @@
 #include "platform/system/WaveHeader.h"
 
-namespace vcl::audio {
+namespace sys::audio {
 
 namespace {
 quint16 U16(QByteArrayView bytes, qsizetype at) {
@@ -58,4 +58,4 @@ QString WaveHeaderFaultText(WaveHeaderFault fault) {
     return {};
 }
 
-}  // namespace vcl::audio
+}  // namespace sys::audio

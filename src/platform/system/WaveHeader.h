@@ -7,7 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-namespace vcl::audio {
+namespace sys::audio {
 
 // How much of a file's start the check looks at.
 inline constexpr qsizetype kWaveHeadBytes = 64 * 1024;
@@ -28,4 +28,4 @@ WaveHeaderFault CheckWaveHeader(QByteArrayView head);
 // Why a file with `fault` is refused, for the log and the player's error; empty for None.
 QString WaveHeaderFaultText(WaveHeaderFault fault);
 
-}  // namespace vcl::audio
+}  // namespace sys::audio

@@ -7,7 +7,7 @@
 #include "platform/system/Log.h"
 #include "platform/system/SysUtils.h"
 
-namespace vcl {
+namespace sys {
 
 QByteArray ZoneFileFor(bool set, const QByteArray& tz, const QByteArray& zoneDir) {
     if (!set)
@@ -79,4 +79,4 @@ bool FollowZoneChange() {
     return true;
 }
 
-}  // namespace vcl
+}  // namespace sys

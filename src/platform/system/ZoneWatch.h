@@ -7,7 +7,7 @@
 #include <sys/types.h>
 #include <QByteArray>
 
-namespace vcl {
+namespace sys {
 
 // The file the C library takes the local zone from, for a value of TZ (`set` false: TZ unset)
 // and the zone folder: TZ unset, /etc/localtime; ":/path" or "/path", that file; a zone name
@@ -46,4 +46,4 @@ bool FollowZoneChange();
 // Makes the C library read the zone of TZ (or /etc/localtime) again, even with TZ unchanged.
 void RereadZone();
 
-}  // namespace vcl
+}  // namespace sys

@@ -16,6 +16,8 @@
 
 #include "platform/system/Log.h"
 
+using namespace sys;
+
 namespace vcl {
 
 namespace {
