@@ -2,6 +2,7 @@
 #include "Main.h"
 
 #include "AlarmTime.h"
+#include "app.h"
 #include "platform/system/Log.h"
 #include "platform/system/SysUtils.h"
 #include "platform/system/ZoneWatch.h"
@@ -47,7 +48,7 @@ void TMainForm::Fire(const alarmtime::Reading& now) {
     AlarmTimer->SetEnabled(false);
     AlarmGuard->Arm();
     RaiseAndFocus();
-    SetCaption("Zephorin");
+    SetCaption(app::kName);
     TimePanel->SetCaption("予定 " + PlanTimePanel1->Caption());
     AlarmPanel->setVisible(true);
     DoImage->SetPicture(Find<TImage>(kPurposePictures.Name(PlanDoing))->Picture());
@@ -57,8 +58,14 @@ void TMainForm::Fire(const alarmtime::Reading& now) {
     SetWindowState(wsNormal);
     // Last: the window is back and on top before anything is heard.
     StartAlarmSound();
+    static const sys::NotificationSender sender{.appName = app::kName,
+                                                .iconName = app::kIconName,
+                                                .desktopEntry = app::kId,
+                                                .category = "x-zephorin.alarm",
+                                                .about = "the alarm"};
     NoticeRinging(
-        this, Find<TLabel>(kPurposeLabels.Name(PlanDoing))->Caption() + " " + TimePanel->Caption(),
+        this, sender,
+        Find<TLabel>(kPurposeLabels.Name(PlanDoing))->Caption() + " " + TimePanel->Caption(),
         AlarmLabel->Caption());
 }
 
@@ -82,6 +89,7 @@ void TMainForm::AlarmTimerTimer() {
 }
 
 void TMainForm::MoreButtonClick() {
+    const alarmtime::Reading pressed = alarmtime::Read(Now());
     AlarmGuard->Disarm();
     WithdrawRingingNotice();
     BeepTimer->SetEnabled(false);
@@ -90,7 +98,7 @@ void TMainForm::MoreButtonClick() {
     SetCaption(MinimisedCaption());
     SetFormStyle(fsNormal);
     SetWindowState(wsMinimized);
-    PlanDue = alarmtime::SnoozeDue(RangAt, alarmtime::Read(Now()), WaitMinutes);
+    PlanDue = alarmtime::SnoozeDue(RangAt, pressed, WaitMinutes);
     PlanHour = Format("%2.2d", PlanDue.wall.time().hour());
     PlanMinute = Format("%2.2d", PlanDue.wall.time().minute());
     AlarmLabel->SetCaption("もう待たない！");
@@ -99,6 +107,7 @@ void TMainForm::MoreButtonClick() {
     AlarmTimer->SetEnabled(true);
     // On the wall clock's next even second, not one period on: a snooze due in the next two
     // seconds rings at the start of its minute.
-    AlarmTimer->SetNextInterval(alarmtime::MsToComingTick(Now().time(), AlarmTimer->Interval()));
+    AlarmTimer->SetNextInterval(
+        alarmtime::MsToComingTick(pressed.wall.time(), AlarmTimer->Interval()));
     Armed = true;
 }

@@ -23,9 +23,8 @@ TSpeedButton* TMainForm::RowButton(const NumberedRow& row, int n) const {
 void TMainForm::UpdatePlanColor() {
     if (PlanHour == Unset || PlanMinute == Unset)
         return;
-    const QTime now = Time();
-    const QTime plan = StrToTime(PlanTime() + ":0");
-    const QColor color = now < plan ? clBlue : clRed;
+    const QColor color =
+        alarmtime::BeforePlan(Time(), StrToInt(PlanHour), StrToInt(PlanMinute)) ? clBlue : clRed;
     PlanTimePanel1->SetFontColor(color);
     PlanTimePanel2->SetFontColor(color);
 }
@@ -58,13 +57,9 @@ void TMainForm::SpeedButton1Click() {
         TSpeedButton* button = RowButton(kHourButtons, n);
         button->SetFontColor(clBlack);
         if (button->Down()) {
-            if (n <= 12) {
-                PlanHourAmPm = Format("AM %2.2d", n - 1);
-            } else if (n == 13) {
-                PlanHourAmPm = Format("PM %2.2d", n - 1);
-            } else {
-                PlanHourAmPm = Format("PM %2.2d", n - 13);
-            }
+            const int hour = n - 1;
+            PlanHourAmPm = Format(alarmtime::BeforeNoon(hour) ? "AM %2.2d" : "PM %2.2d",
+                                  alarmtime::TwelveHour(hour));
             PlanHour = Format("%2.2d", n - 1);
             button->SetFontColor(clBlue);
         }

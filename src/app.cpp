@@ -7,9 +7,12 @@
 #include "Main.h"
 #include "platform/system/SysUtils.h"
 #include "platform/system/WindowSystem.h"
+#include "platform/system/X11.h"
+#include "platform/system/ZoneWatch.h"
 #include "platform/widgets/FontSet.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Look.h"
+#include "platform/widgets/WindowFrame.h"
 #include "settings.h"
 
 using vcl::Application;
@@ -46,6 +49,8 @@ bool AnsweredOnTerminal(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (AnsweredOnTerminal(argc, argv))
         return 0;
+    // Before any thread starts: the zone's re-reads then never reshape the environment.
+    sys::KeepZoneReplaceable();
     if (!sys::PrepareWindowPlatform())
         return 1;
     // Read while Qt starts. Not before the platform is chosen: that may set a variable, and
@@ -53,7 +58,7 @@ int main(int argc, char** argv) {
     vcl::LayoutFonts fonts;
     QApplication app(argc, argv);
     fonts.Use();
-    const sys::DisplayLossEnd displayLoss;
+    const sys::x11::DisplayLossEnd displayLoss(vcl::X11Connection());
     const vcl::FormsOwner forms;  // the windows go before the QApplication
     vcl::InitializeLook(app);
     QStringList params = QCoreApplication::arguments();

@@ -390,5 +390,5 @@ class AlarmTimeTest : public QObject {
     }
 };
 
-ZEPHORIN_TEST_MAIN(AlarmTimeTest)
+QTEST_GUILESS_MAIN(AlarmTimeTest)
 #include "test_alarm_time.moc"

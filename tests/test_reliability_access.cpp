@@ -30,6 +30,9 @@ using namespace vcl;
 
 namespace {
 
+using testing::Chmod;
+using testing::IsRoot;
+
 using Values = testing::SettingsValues;
 
 const QString kSaveFailed = "Zephorin.Iniファイルに設定値を記録できませんでした";
@@ -65,10 +68,6 @@ QByteArray SavedOver(const QByteArray& old, const Values& values) {
     return ok ? bytes : QByteArray("(not saved)");
 }
 
-bool IsRoot() {
-    return ::geteuid() == 0;
-}
-
 // Runs a tool; its standard output, or nothing when it failed.
 std::optional<QByteArray> Run(const QString& program, const QStringList& args) {
     QProcess p;
@@ -90,10 +89,6 @@ struct stat StatOf(const QString& path) {
     struct stat st {};
     ::stat(QFile::encodeName(path).constData(), &st);
     return st;
-}
-
-bool Chmod(const QString& path, mode_t mode) {
-    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
 
 // Whether `user` may read the file, asked of the kernel by running as that user.
@@ -210,7 +205,7 @@ void TestReliabilityAccess::accessRulesKept() {
     if (IsRoot() && !QStandardPaths::findExecutable("setpriv").isEmpty()) {
         // Asked of the kernel: the group may not read it, nobody may when the ACL says so.
         QVERIFY(!ReadableAs(ini, 4242, int(before.st_gid)));
-        QCOMPARE(ReadableAs(ini, 65534, 65534), setup == "acl");
+        QCOMPARE(ReadableAs(ini, int(testing::kNobody), int(testing::kNoGroup)), setup == "acl");
     }
 }
 
@@ -383,22 +378,11 @@ void TestReliabilityAccess::savesDoNotInterleave() {
 
     std::unique_ptr<QProcess> children[2];
     for (int side = 0; side < 2; ++side) {
-        auto& child = children[side];
-        child = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env;
         env.insert(kFileVariable, ini);
         env.insert(kSideVariable, side == 0 ? "A" : "B");
-        child->setProcessEnvironment(env);
-        child->setProcessChannelMode(QProcess::MergedChannels);
-        const QStringList args = {QString("savesDoNotInterleave:") + QTest::currentDataTag()};
-        const QString self = QCoreApplication::applicationFilePath();
-        if (asNobody)
-            child->start(
-                "setpriv",
-                QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", self} + args);
-        else
-            child->start(self, args);
-        QVERIFY(child->waitForStarted());
+        children[side] = testing::StartCaseInChild(testing::CurrentCase(), {env, asNobody});
+        QVERIFY(children[side]);
     }
     // Looked at under the lock a save takes, until both have finished.
     int looks = 0;

@@ -27,8 +27,10 @@
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNoGroup = 65534;
+using testing::Chmod;
+using testing::IsRoot;
+using testing::kNobody;
+using testing::kNoGroup;
 
 // The child's whole work when the test runs this program again under strace: one save of
 // `value` as WPATH into `file`. Its exit code says whether the save reported success.
@@ -40,35 +42,8 @@ int SaveOnce(const char* file, const char* value) {
     return 1;
 }
 
-// Runs `work` in a forked child, as kNobody when asked (the folder's permissions then count, as
-// they do for a user; root's would not), with writes beyond `fileLimit` bytes failing with
-// EFBIG. Its exit code, or -1 when it did not exit.
-int RunInChild(bool asNobody, rlim_t fileLimit, const std::function<int()>& work) {
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0) {
-        if (asNobody &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(kNoGroup, kNoGroup, kNoGroup) != 0 ||
-             ::setresuid(kNobody, kNobody, kNobody) != 0))
-            ::_exit(100);
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{fileLimit, fileLimit};
-        if (fileLimit != RLIM_INFINITY && ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            ::_exit(101);
-        ::_exit(work());
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 bool Chown(const QString& path, uid_t owner, gid_t group) {
     return ::chown(QFile::encodeName(path).constData(), owner, group) == 0;
-}
-bool Chmod(const QString& path, mode_t mode) {
-    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
 
 // One system call of the trace: its name, the path of its descriptor (strace -y) or its path
@@ -225,7 +200,7 @@ void TestSaveDurability::flushOrder() {
     QVERIFY(QDir().mkdir(folder));
     const QString ini = folder + "/Zephorin.Ini";
     testing::WriteFile(ini, kOld);
-    if (inPlace && ::geteuid() != 0)
+    if (inPlace && !IsRoot())
         QSKIP("needs root, to run the save as a user the folder refuses");
     if (inPlace)
         RefuseNewFiles(folder, ini);
@@ -298,7 +273,7 @@ void TestSaveDurability::failedFlushFailsSave() {
     const QString strace = QStandardPaths::findExecutable("strace");
     if (strace.isEmpty())
         QSKIP("no strace (scripts/install-deps.sh installs it)");
-    if (inPlace && ::geteuid() != 0)
+    if (inPlace && !IsRoot())
         QSKIP("needs root, to run the save as a user the folder refuses");
     const QString folder = dir_->filePath("app");
     QVERIFY(QDir().mkdir(folder));
@@ -321,7 +296,7 @@ void TestSaveDurability::restoreIsFlushed() {
     const QString prlimit = QStandardPaths::findExecutable("prlimit");
     if (strace.isEmpty() || prlimit.isEmpty())
         QSKIP("no strace or prlimit (scripts/install-deps.sh installs them)");
-    if (::geteuid() != 0)
+    if (!IsRoot())
         QSKIP("needs root, to run the save as a user the folder refuses");
     const QString folder = dir_->filePath("app");
     QVERIFY(QDir().mkdir(folder));
@@ -386,7 +361,7 @@ void TestSaveDurability::growthBound() {
 void TestSaveDurability::failedWriteInPlaceRestores() {
     // Past the old bytes, so that putting them back fits in the room, short of the new ones.
     const qint64 room = kOld.size() + 20;
-    if (::geteuid() != 0)
+    if (!IsRoot())
         QSKIP("needs root, to run the save as a user the folder refuses");
     const QString folder = dir_->filePath("app");
     QVERIFY(QDir().mkdir(folder));
@@ -396,15 +371,14 @@ void TestSaveDurability::failedWriteInPlaceRestores() {
     // Longer than the old file, so that the write must reach past the room it is given.
     const QByteArray value = "/" + QByteArray(kOld.size() + 40, 'n') + ".wav";
     const QByteArray name = QFile::encodeName(ini);
-    const int code = RunInChild(true, rlim_t(room),
-                                [&] { return SaveOnce(name.constData(), value.constData()); });
+    const int code = testing::RunForked(
+        [&] { return SaveOnce(name.constData(), value.constData()); }, true, rlim_t(room));
     QCOMPARE(code, 1);  // the save reports the failure
     QCOMPARE(testing::ReadFile(ini), kOld);
     QCOMPARE(testing::DirEntries(folder), QStringList{"Zephorin.Ini"});
     // The same save with room enough goes through in place: the failure above was the limit's.
-    QCOMPARE(RunInChild(true, RLIM_INFINITY,
-                        [&] { return SaveOnce(name.constData(), value.constData()); }),
-             0);
+    QCOMPARE(
+        testing::RunForked([&] { return SaveOnce(name.constData(), value.constData()); }, true), 0);
     QVERIFY(testing::ReadFile(ini).contains("WPATH=" + value + "\r\n"));
 }
 
@@ -439,8 +413,7 @@ void TestSaveDurability::savedThroughLink() {
     QCOMPARE(::stat(QFile::encodeName(file).constData(), &before), 0);
 
     const QByteArray name = QFile::encodeName(link);
-    QCOMPARE(RunInChild(asNobody, RLIM_INFINITY, [&] { return SaveOnce(name.constData(), "/n"); }),
-             0);
+    QCOMPARE(testing::RunForked([&] { return SaveOnce(name.constData(), "/n"); }, asNobody), 0);
 
     QCOMPARE(QFile::symLinkTarget(link), file);
     QVERIFY(testing::ReadFile(file).contains("\r\nWPATH=/n\r\n"));

@@ -256,5 +256,5 @@ class ZoneWatchTest : public QObject {
     }
 };
 
-ZEPHORIN_TEST_MAIN(ZoneWatchTest)
+QTEST_GUILESS_MAIN(ZoneWatchTest)
 #include "test_zone_watch.moc"

@@ -12,7 +12,7 @@
 #include <functional>
 #include <utility>
 
-namespace vcl::audio {
+namespace sys::audio {
 
 // Opens the device on the first call. A failure is final: every later call answers false.
 bool Ready();
@@ -63,13 +63,13 @@ bool MusicPlaying(std::uint64_t ticket);
 // One short tone on the beep's own channel; the music channel is left alone.
 void Beep();
 
-}  // namespace vcl::audio
+}  // namespace sys::audio
 
-namespace vcl {
+namespace sys {
 
 // One short beep, mixed on its own channel; silent when there is no sound device.
 void PlayBeep();
 // Opens the sound device ahead of the first sound; nothing happens when there is none.
 void PrepareSound() noexcept;
 
-}  // namespace vcl
+}  // namespace sys

@@ -6,7 +6,7 @@
 
 #include "platform/system/Log.h"
 
-namespace vcl {
+namespace sys {
 
 namespace {
 ClockSource& Clock() {
@@ -215,4 +215,4 @@ void SetExeName(const QString& path) {
     ExeNameOverride() = path;
 }
 
-}  // namespace vcl
+}  // namespace sys

@@ -7,7 +7,7 @@
 #include <sys/types.h>
 #include <QByteArray>
 
-namespace vcl {
+namespace sys {
 
 // The file the C library takes the local zone from, for a value of TZ (`set` false: TZ unset)
 // and the zone folder: TZ unset, /etc/localtime; ":/path" or "/path", that file; a zone name
@@ -47,7 +47,14 @@ class ZoneWatch {
 // The program's watch, looked at on every clock tick: true when the zone changed, which it logs.
 bool FollowZoneChange();
 
+// Called at the start, before any thread runs: when TZ is unset, sets it to the file the C
+// library reads then (":/etc/localtime"), so that a re-read only ever replaces its value and
+// never adds or removes an entry of the environment, which would move the environment under
+// threads reading it.
+void KeepZoneReplaceable();
+
 // Makes the C library read the zone of TZ (or /etc/localtime) again, even with TZ unchanged.
+// TZ is present afterwards (see KeepZoneReplaceable). A failure to set TZ is logged.
 void RereadZone();
 
-}  // namespace vcl
+}  // namespace sys

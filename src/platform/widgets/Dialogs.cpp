@@ -10,6 +10,8 @@
 #include "platform/system/SysUtils.h"
 #include "platform/widgets/FontSet.h"
 
+using namespace sys;
+
 namespace vcl {
 
 namespace {

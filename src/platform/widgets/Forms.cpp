@@ -13,6 +13,8 @@
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/WindowFrame.h"
 
+using namespace sys;
+
 namespace vcl {
 
 namespace {
@@ -157,8 +159,7 @@ void TForm::KeepAboveMainForm() {
     // that window even when an alarm puts the main window on top of everything. Elsewhere the
     // platform stacks modal windows itself.
     TForm* owner = Application->MainForm();
-    if (!owner || owner == this || !owner->windowHandle() ||
-        QGuiApplication::platformName() != "xcb")
+    if (!owner || owner == this || !owner->windowHandle() || !X11Connection())
         return;
     winId();
     windowHandle()->setTransientParent(owner->windowHandle());

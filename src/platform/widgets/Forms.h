@@ -46,7 +46,7 @@ class TForm : public QWidget {
     T* Find(const QString& name) const {
         T* component = qobject_cast<T*>(FindComponent(name));
         if (!component)
-            throw Exception(QString("Component '%1' not found").arg(name));
+            throw sys::Exception(QString("Component '%1' not found").arg(name));
         return component;
     }
 

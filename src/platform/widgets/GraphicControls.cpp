@@ -10,6 +10,8 @@
 #include "platform/widgets/HandlerBoundary.h"
 #include "platform/widgets/Painters.h"
 
+using namespace sys;
+
 namespace vcl {
 
 namespace {

@@ -10,6 +10,8 @@
 #include "platform/system/Log.h"
 #include "platform/system/SysUtils.h"
 
+using namespace sys;
+
 namespace vcl {
 
 StrayInputFilter::StrayInputFilter(QWidget* window, int ms)

@@ -8,6 +8,9 @@ class QWidget;
 
 namespace vcl {
 
+// How long after the window came forward input is kept from it.
+inline constexpr int kStrayInputMs = 1000;
+
 // A window that comes forward by itself (an alarm) takes the keyboard from whatever the user was
 // typing into, and may appear under a pointer about to click elsewhere. While armed: no mouse
 // press counts for `ms` after the window came forward, and no key until the keyboard has been
@@ -16,7 +19,7 @@ namespace vcl {
 class StrayInputFilter : public QObject {
     Q_OBJECT
   public:
-    explicit StrayInputFilter(QWidget* window, int ms = 1000);
+    explicit StrayInputFilter(QWidget* window, int ms = kStrayInputMs);
     ~StrayInputFilter() override;
     // The window comes forward now.
     void Arm();

@@ -1,4 +1,5 @@
-// The frame the window manager puts around a top-level window.
+// The widget kit's side of X11: the connection Qt holds, and the frame the window manager puts
+// around a top-level window.
 #pragma once
 
 #include <QEvent>
@@ -6,8 +7,12 @@
 #include <optional>
 
 class QWidget;
+struct xcb_connection_t;
 
 namespace vcl {
+
+// The X connection the windows are on, or null when they are not on X11.
+xcb_connection_t* X11Connection();
 
 // The frame's widths around the client area of `window`, asked of the window manager before the
 // window is mapped (_NET_REQUEST_FRAME_EXTENTS), so the window can be placed by its frame at
