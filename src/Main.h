@@ -72,8 +72,8 @@ class TMainForm : public vcl::TForm {
     vcl::TLabel* Label38 = nullptr;
     vcl::TLabel* Label42 = nullptr;
     // Alarm panel over the plan area.
-    vcl::TPanel* AlarmPanel = nullptr;
-    vcl::TLabel* AlarmLabel = nullptr;  // kPurposePictures are its hidden stores
+    vcl::TPanel* AlarmPanel = nullptr;  // kPurposePictures, hidden, are the pictures' stores
+    vcl::TLabel* AlarmLabel = nullptr;
     vcl::TPanel* Panel1 = nullptr;
     vcl::TImage* FaceImage = nullptr;
     vcl::TPanel* TimePanel = nullptr;
@@ -142,8 +142,8 @@ class TMainForm : public vcl::TForm {
     // anew.
     void RefixDue();
     // Puts the clock timer's first tick on the first even second of the wall clock at least
-    // one tick from now; each tick then keeps the next one on an even second. At start and
-    // whenever the timer is enabled again.
+    // one tick from now; each tick then keeps the next one on an even second. Once, at the
+    // start (the snooze starts the timer again on its own).
     void StartClockTicks();
     // The alarm comes forward and rings; `now` is the reading of the tick that fired it.
     void Fire(const alarmtime::Reading& now);

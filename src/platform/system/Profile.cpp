@@ -442,9 +442,7 @@ bool Replace(const QString& target, const QByteArray& bytes, const OnDisk& old, 
             return WriteInPlace(target, bytes, old, why);
         // A shared install, say: no save will ever work there, and the user should know why.
         if (FolderTakesNoFiles(target))
-            return Refuse(why, QString("its folder %1 takes no new files (%2): the program must be "
-                                       "installed in a folder its user can write (make install "
-                                       "puts it in ~/.local/lib/zephorin)")
+            return Refuse(why, QString("its folder %1 takes no new files (%2)")
                                    .arg(QFileInfo(target).absolutePath(), ErrorText(error)));
         return Refuse(why, Reason(file, error));
     }
@@ -572,6 +570,11 @@ ProfileLock::ProfileLock(const QString& fileName, int timeoutMs) {
         }
         QThread::msleep(10);
     }
+}
+
+bool SaveFolderTakesNoFiles(const QString& fileName) {
+    const std::optional<QString> target = WriteTarget(fileName);
+    return target && FolderTakesNoFiles(*target);
 }
 
 bool ProfileFileExists(const QString& fileName) {

@@ -64,6 +64,10 @@ class ProfileLock {
     QString why_;
 };
 
+// Whether the folder a save of `fileName` writes in (links followed) forbids its user new files
+// there: a save that needs one then fails whenever it is tried.
+bool SaveFolderTakesNoFiles(const QString& fileName);
+
 // Whether a profile file is at `fileName` (links followed): a regular file of at most
 // kProfileFileMax bytes. Anything else in its place (a folder, a FIFO, a device, a larger file)
 // counts as no file. Only looks; opens nothing.

@@ -36,8 +36,6 @@ class Music {
 
   private:
     friend Music LoadMusic(const QString& fileName, QString& error);
-    // The same for a file's bytes, read whole by the caller; the mixer reads nothing else.
-    Music LoadMusic(QByteArray bytes, QString& error);
     friend Music LoadMusic(QByteArray bytes, QString& error);
     friend std::uint64_t StartMusic(const Music& music, std::function<void()> ended);
     explicit Music(std::uint64_t id) noexcept : id_(id) {}
