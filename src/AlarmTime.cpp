@@ -24,6 +24,21 @@ QDateTime MinuteStartMoment(const Reading& r) {
     const QTime t = r.wall.time();
     return r.moment.addMSecs(-(1000 * t.second() + t.msec()));
 }
+
+// The first moment from `from` on at which the wall clock of the zone in force now shows
+// `wall`; invalid when it shows it at no such moment (an hour skipped, or one passed already).
+// A wall time is shown at its reading less one of the offsets in force around it: those of a
+// day before and a day after are all a change of zone rules brings.
+QDateTime FirstShowing(const QDateTime& wall, const QDateTime& from) {
+    QDateTime first;
+    for (const int days : {-1, 0, 1}) {
+        const int offset = wall.addDays(days).toLocalTime().offsetFromUtc();
+        const QDateTime moment = wall.addSecs(-offset);
+        if (moment >= from && WallReading(moment) == wall && (!first.isValid() || moment < first))
+            first = moment;
+    }
+    return first;
+}
 }  // namespace
 
 bool BeforePlan(const QTime& now, int hour, int minute) {
@@ -37,13 +52,20 @@ int TwelveHour(int hour) {
 Due DueFrom(const Reading& now, int hour, int minute) {
     const QDateTime from = MinuteStart(now.wall);
     const QDateTime due(from.date(), QTime(hour, minute), Qt::UTC);
-    return {due < from ? due.addDays(1) : due};
+    return {due < from ? due.addDays(1) : due, {}, MinuteStartMoment(now)};
 }
 
 bool DueReached(const Reading& now, const Due& due) {
     if (due.moment.isValid())
         return now.moment >= due.moment;
-    return due.wall.isValid() && now.wall >= due.wall;
+    if (!due.wall.isValid())
+        return false;
+    if (now.wall >= due.wall)
+        return true;
+    // Read in the zone in force now, as the wall reading is: after a move the plan keeps to the
+    // new zone's clock.
+    const QDateTime first = FirstShowing(due.wall, due.armed);
+    return first.isValid() && now.moment >= first;
 }
 
 bool InPreparation(const Reading& now, const Due& due) {

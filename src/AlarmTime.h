@@ -19,6 +19,7 @@ namespace alarmtime {
 struct Due {
     QDateTime wall;    // a wall reading; invalid: never due
     QDateTime moment;  // valid for a snooze: the moment it is due; `wall` is what it shows
+    QDateTime armed;   // for a plan: the moment at which the minute it was armed in began
     bool operator==(const Due&) const = default;
 };
 
@@ -41,7 +42,10 @@ Reading Read(const QDateTime& moment);
 // at once; armed after it, the next day.
 Due DueFrom(const Reading& now, int hour, int minute);
 // Whether `due` has come at `now`. Reached, not matched: a minute that no tick saw (a suspend, a
-// stopped process, a clock put forward) rings late instead of a day later.
+// stopped process, a clock put forward) rings late instead of a day later. A plan is reached
+// when the wall clock shows its time or later, or once the first moment since its arming at
+// which the wall clock showed its time has passed: the first pass of an hour that comes twice
+// is not waited out on the second.
 bool DueReached(const Reading& now, const Due& due);
 // Whether `now` lies in the minute before `due`, in which the sound is made ready.
 bool InPreparation(const Reading& now, const Due& due);

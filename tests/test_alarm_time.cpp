@@ -159,6 +159,28 @@ class AlarmTimeTest : public QObject {
             << QStringList{"Europe/Berlin 2026-10-25T02:29:58+02:00",
                            "Europe/Berlin 2026-10-25T02:30:02+02:00"}
             << 1;
+        // Asleep (or stopped, or the clock stepped) over the first pass: the second pass reads
+        // earlier on the wall clock, and the plan rings then, not when it reaches 02:30 again.
+        QTest::newRow("daylight-saving repeat, the first pass unseen: late")
+            << "Europe/Berlin 2026-10-25T01:58:00+02:00"
+            << "02:30"
+            << QStringList{"Europe/Berlin 2026-10-25T01:59:58+02:00",
+                           "Europe/Berlin 2026-10-25T02:10:00+01:00"}
+            << 1;
+        QTest::newRow("daylight-saving repeat, the clock stepped back over the first pass")
+            << "Europe/Berlin 2026-10-25T02:20:00+02:00"
+            << "02:30"
+            << QStringList{"Europe/Berlin 2026-10-25T02:29:58+02:00",
+                           "Europe/Berlin 2026-10-25T02:05:00+01:00"}
+            << 1;
+        // The first pass lay before Start: only the second is the plan's.
+        QTest::newRow("daylight-saving repeat, armed in the second pass: at its 02:30")
+            << "Europe/Berlin 2026-10-25T02:10:00+01:00"
+            << "02:30"
+            << QStringList{"Europe/Berlin 2026-10-25T02:10:02+01:00",
+                           "Europe/Berlin 2026-10-25T02:29:58+01:00",
+                           "Europe/Berlin 2026-10-25T02:30:00+01:00"}
+            << 2;
         QTest::newRow("daylight-saving repeat, armed after the first pass: tomorrow")
             << "Europe/Berlin 2026-10-25T02:40:00+02:00"
             << "02:30"

@@ -78,6 +78,12 @@ class DueTest : public QObject {
             << QStringList{"Europe/Berlin 2027-03-28T01:59:58+01:00",
                            "Europe/Berlin 2027-03-28T03:00:00+02:00"}
             << 1;
+        QTest::newRow("daylight-saving repeat, the first pass unseen: late")
+            << "Europe/Berlin 2026-10-25T01:58:00+02:00"
+            << "02:30"
+            << QStringList{"Europe/Berlin 2026-10-25T01:59:58+02:00",
+                           "Europe/Berlin 2026-10-25T02:10:00+01:00"}
+            << 1;
         QTest::newRow("daylight-saving repeat, armed after the first pass: tomorrow")
             << "Europe/Berlin 2026-10-25T02:40:00+02:00"
             << "02:30"
