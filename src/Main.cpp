@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/system/Log.h"
+#include "platform/system/SuspendGuard.h"
 #include "platform/widgets/RingingNotice.h"
 #include "settings.h"
 
@@ -35,6 +36,7 @@ TMainForm::TMainForm() : TForm("MainForm") {
     BuildLayout();
     AlarmGuard = new StrayInputFilter(this);
     WireEvents();
+    WatchSleep();
     StartClockTicks();
 }
 
@@ -105,6 +107,7 @@ void TMainForm::FormClose(TCloseAction&) {
     // Every way of closing ends the program, and so the ringing.
     WithdrawRingingNotice();
     MediaPlayer1->Close();
+    Awake->Release();
 }
 
 void TMainForm::CloseSpeedButtonClick() {

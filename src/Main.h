@@ -12,6 +12,10 @@
 #include "platform/widgets/MPlayer.h"
 #include "platform/widgets/StrayInput.h"
 
+namespace sys {
+class SuspendGuard;
+}
+
 // Controls of the main window numbered 1..count under one name prefix.
 struct NumberedRow {
     const char* prefix;
@@ -87,6 +91,9 @@ class TMainForm : public vcl::TForm {
     vcl::TTimer* BeepTimer = nullptr;
     // Keeps the user's input meant for another window from the alarm's buttons when it rings.
     vcl::StrayInputFilter* AlarmGuard = nullptr;
+    // Keeps the machine from suspending on idle while the alarm is armed, and says so before a
+    // suspend that comes anyway.
+    sys::SuspendGuard* Awake = nullptr;
 
     // Start-up and shutdown.
     void FormCreate();
@@ -147,6 +154,13 @@ class TMainForm : public vcl::TForm {
     void StartClockTicks();
     // The alarm comes forward and rings; `now` is the reading of the tick that fired it.
     void Fire(const alarmtime::Reading& now);
+    // Connects the suspend and the wake-up of the machine to the alarm. Once, at the start.
+    void WatchSleep();
+    // Holds the machine awake for the armed plan, the purpose and the time it rings at given as
+    // the reason; again when those change.
+    void HoldAwake();
+    // The machine suspends while armed: the user is told that the alarm waits for the wake-up.
+    void NoticeSuspend();
 };
 
 extern TMainForm* MainForm;

@@ -4,9 +4,12 @@
 #include "AlarmTime.h"
 #include "app.h"
 #include "platform/system/Log.h"
+#include "platform/system/Notifications.h"
+#include "platform/system/SuspendGuard.h"
 #include "platform/system/SysUtils.h"
 #include "platform/system/ZoneWatch.h"
 #include "platform/widgets/Graphics.h"
+#include "platform/widgets/HandlerBoundary.h"
 #include "platform/widgets/RingingNotice.h"
 #include "settings.h"
 
@@ -33,7 +36,38 @@ void LoadPortrait(TImage* face) {
     }
 }
 
+// The program as the sender of its notifications.
+const NotificationSender& AlarmSender() {
+    static const NotificationSender sender{.appName = app::kName,
+                                           .iconName = app::kIconName,
+                                           .desktopEntry = app::kId,
+                                           .category = "x-zephorin.alarm",
+                                           .about = "the alarm"};
+    return sender;
+}
+
 }  // namespace
+
+void TMainForm::WatchSleep() {
+    Awake = new SuspendGuard("the alarm", this);
+    connect(Awake, &SuspendGuard::Suspending, this,
+            [this] { RunHandler([this] { NoticeSuspend(); }, Awake, "Suspending"); });
+    // Back from a suspend the due moment is looked at once, not at the clock's next tick: the
+    // timer counts no time asleep, so that tick may come two seconds late.
+    connect(Awake, &SuspendGuard::Resumed, this,
+            [this] { RunHandler([this] { AlarmTimerTimer(); }, AlarmTimer, "OnTimer"); });
+}
+
+void TMainForm::HoldAwake() {
+    Awake->Hold(app::kName,
+                Find<TLabel>(kPurposeLabels.Name(PlanDoing))->Caption() + " " + PlanTime());
+}
+
+void TMainForm::NoticeSuspend() {
+    PostNotification(
+        AlarmSender(), Find<TLabel>(kPurposeLabels.Name(PlanDoing))->Caption() + " " + PlanTime(),
+        PlanTime() + "のアラームは、コンピューターがスリープから起きるまで鳴りません", {});
+}
 
 void TMainForm::StartClockTicks() {
     // The zone file as it is at the start: a change from here on is followed at the next tick.
@@ -58,13 +92,10 @@ void TMainForm::Fire(const alarmtime::Reading& now) {
     SetWindowState(wsNormal);
     // Last: the window is back and on top before anything is heard.
     StartAlarmSound();
-    static const sys::NotificationSender sender{.appName = app::kName,
-                                                .iconName = app::kIconName,
-                                                .desktopEntry = app::kId,
-                                                .category = "x-zephorin.alarm",
-                                                .about = "the alarm"};
+    // Ringing, the alarm needs the machine awake no longer.
+    Awake->Release();
     NoticeRinging(
-        this, sender,
+        this, AlarmSender(),
         Find<TLabel>(kPurposeLabels.Name(PlanDoing))->Caption() + " " + TimePanel->Caption(),
         AlarmLabel->Caption());
 }
@@ -110,4 +141,5 @@ void TMainForm::MoreButtonClick() {
     AlarmTimer->SetNextInterval(
         alarmtime::MsToComingTick(pressed.wall.time(), AlarmTimer->Interval()));
     Armed = true;
+    HoldAwake();
 }

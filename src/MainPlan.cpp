@@ -2,6 +2,7 @@
 #include "Main.h"
 
 #include "AlarmTime.h"
+#include "platform/system/SuspendGuard.h"
 #include "platform/system/SysUtils.h"
 #include "platform/widgets/Graphics.h"
 
@@ -47,9 +48,10 @@ QString TMainForm::MinimisedCaption() const {
 }
 
 void TMainForm::RefixDue() {
-    if (Armed)
-        PlanDue =
-            alarmtime::DueFrom(alarmtime::Read(Now()), StrToInt(PlanHour), StrToInt(PlanMinute));
+    if (!Armed)
+        return;
+    PlanDue = alarmtime::DueFrom(alarmtime::Read(Now()), StrToInt(PlanHour), StrToInt(PlanMinute));
+    HoldAwake();
 }
 
 void TMainForm::SpeedButton1Click() {
@@ -98,6 +100,7 @@ void TMainForm::StartSpeedButtonClick() {
     SetWindowState(wsMinimized);
     PlanDue = alarmtime::DueFrom(alarmtime::Read(Now()), StrToInt(PlanHour), StrToInt(PlanMinute));
     Armed = true;
+    HoldAwake();
 }
 
 void TMainForm::ClearSpeedButtonClick() {
@@ -105,6 +108,7 @@ void TMainForm::ClearSpeedButtonClick() {
     PlanHour = PlanHourAmPm = PlanMinute = PlanDoing = Unset;
     Armed = false;
     PlanDue = {};
+    Awake->Release();
     StartSpeedButton->setEnabled(false);
     PlanTimePanel1->SetCaption("");
     PlanTimePanel2->SetCaption("");
