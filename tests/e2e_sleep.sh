@@ -9,6 +9,7 @@
 #   wake-up takes it again, and with the clock past the minute rings at once, not at the tick;
 # - the desktop is asked through the portal, or through PowerManagement where no portal runs,
 #   and let go at the ringing;
+# - services that never answer hold nothing up;
 # - with no system bus and no desktop service the alarm rings as before, with one log line.
 # Usage: e2e_sleep.sh ZEPHORIN NOTICE_SERVER
 if [ -z "${E2E_SLEEP_BUS:-}" ]; then
@@ -219,6 +220,20 @@ ring 07:29:58
 xs_wait_for 10 desktop_says Close || fail "the ringing did not let the portal's inhibition go"
 press ok
 ends わかったよ
+
+echo "logind and the portal never answer: the window goes on"
+kill -STOP "$logind_pid" "$desktop_pid"
+start_program
+arm
+from=${EPOCHREALTIME/./}
+run 07:29:58
+xs_wait_for 6 ringing || fail "with the services silent the alarm did not ring in time"
+echo "  rang $(ms_since "$from") ms after 07:29:58"
+stand 07:30:00
+w=$(xs_main_window)
+press ok
+ends わかったよ
+kill -CONT "$logind_pid" "$desktop_pid"
 stop_desktop
 
 echo "no portal: PowerManagement asked, let go at the ringing; logind gone: one log line"
@@ -236,17 +251,32 @@ press ok
 ends わかったよ
 stop_desktop
 
+# One line for all that is missing: $@ are what it must say, each a pattern.
+said_once() {
+    local missing
+    said() { grep -q "zephorin.desktop: while the alarm waits, the machine may suspend: not held: " "$log"; }
+    xs_wait_for 20 said || fail "no log line for what is not held"
+    [ "$(grep -c 'not held' "$log")" -eq 1 ] || fail "more than one line: $(grep 'not held' "$log")"
+    for missing in "$@"; do
+        grep 'not held' "$log" | grep -q "$missing" ||
+            fail "the line does not say '$missing': $(grep 'not held' "$log")"
+    done
+}
+
 echo "no system bus and no desktop service: the alarm rings as before, one log line"
 start_program DBUS_SYSTEM_BUS_ADDRESS="unix:path=$XS_TMP/no-bus"
 arm
-said() { grep -q "zephorin.desktop: while the alarm waits, the machine may suspend: not held: " "$log"; }
-xs_wait_for 20 said || fail "no log line for what is not held"
-[ "$(grep -c 'not held' "$log")" -eq 1 ] || fail "more than one line: $(grep 'not held' "$log")"
-for missing in "no portal: .*no power manager: " "logind's idle and sleep locks (no system bus: "; do
-    grep 'not held' "$log" | grep -q "$missing" ||
-        fail "the line does not say '$missing': $(grep 'not held' "$log")"
-done
+said_once "no portal: .*no power manager: " "logind's idle and sleep locks (no system bus: "
 ring 07:29:58
 press ok
 ends わかったよ
-echo "6 passed, 0 failed"
+
+echo "no bus at all: the alarm rings as before, one log line"
+start_program DBUS_SYSTEM_BUS_ADDRESS="unix:path=$XS_TMP/no-bus" \
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$XS_TMP/no-bus"
+arm
+said_once "inhibition of suspend (no session bus: " "logind's idle and sleep locks (no system bus: "
+ring 07:29:58
+press ok
+ends わかったよ
+echo "8 passed, 0 failed"
