@@ -2,6 +2,7 @@
 #include "Main.h"
 
 #include <QRadioButton>
+#include <algorithm>
 #include <utility>
 
 #include "platform/system/Log.h"
@@ -108,6 +109,8 @@ void TMainForm::FormCreate() {
         BeepScrollBar->SetPosition(BeepCount);
         BeepPanel->SetCaption(QString::number(BeepCount));
         SetUpSpeedButton->Click();
+        // The message asks for a sound first: the keys start there.
+        SoundRadioGroup->Button(std::max<int>(0, SoundKind))->setFocus(Qt::OtherFocusReason);
     }
 }
 
