@@ -126,6 +126,8 @@ class TMainForm : public vcl::TForm {
   private:
     // Builds every control from the layout table and fills its member.
     void BuildLayout();
+    // What assistive technology calls the controls whose face says too little or nothing.
+    void NameControls();
     void WireEvents();
 
     vcl::TSpeedButton* RowButton(const NumberedRow& row, int n) const;

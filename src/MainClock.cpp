@@ -6,6 +6,7 @@
 #include "platform/system/Log.h"
 #include "platform/system/SysUtils.h"
 #include "platform/system/ZoneWatch.h"
+#include "platform/widgets/Accessible.h"
 #include "platform/widgets/Graphics.h"
 #include "platform/widgets/RingingNotice.h"
 #include "settings.h"
@@ -50,7 +51,12 @@ void TMainForm::Fire(const alarmtime::Reading& now) {
     RaiseAndFocus();
     SetCaption(app::kName);
     TimePanel->SetCaption("予定 " + PlanTimePanel1->Caption());
+    const QString what =
+        Find<TLabel>(kPurposeLabels.Name(PlanDoing))->Caption() + " " + TimePanel->Caption();
+    // Heard by a screen reader as the panel comes up, or comes up again at the second ringing.
+    Announce(AlarmPanel, what + " " + AlarmLabel->Caption());
     AlarmPanel->setVisible(true);
+    OkButton->setFocus(Qt::OtherFocusReason);
     DoImage->SetPicture(Find<TImage>(kPurposePictures.Name(PlanDoing))->Picture());
     LoadPortrait(FaceImage);
     Application->ProcessMessages();
@@ -63,10 +69,7 @@ void TMainForm::Fire(const alarmtime::Reading& now) {
                                                 .desktopEntry = app::kId,
                                                 .category = "x-zephorin.alarm",
                                                 .about = "the alarm"};
-    NoticeRinging(
-        this, sender,
-        Find<TLabel>(kPurposeLabels.Name(PlanDoing))->Caption() + " " + TimePanel->Caption(),
-        AlarmLabel->Caption());
+    NoticeRinging(this, sender, what, AlarmLabel->Caption());
 }
 
 void TMainForm::AlarmTimerTimer() {

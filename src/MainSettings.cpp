@@ -1,6 +1,10 @@
 // The settings area's handlers and the about box's opening.
 #include "Info.h"
 #include "Main.h"
+
+#include <QRadioButton>
+#include <algorithm>
+
 #include "settings.h"
 
 using namespace sys;
@@ -8,6 +12,10 @@ using namespace vcl;
 
 void TMainForm::SetUpSpeedButtonClick() {
     InitPanel->setVisible(false);
+    // Opened from the keyboard, the keys go on in the area.
+    if (SetUpSpeedButton->hasFocus())
+        SoundRadioGroup->Button(std::max(0, SoundRadioGroup->ItemIndex()))
+            ->setFocus(Qt::TabFocusReason);
 }
 
 void TMainForm::SoundRadioGroupClick() {

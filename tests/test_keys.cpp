@@ -37,16 +37,16 @@ class KeysTest : public QObject {
         dir_.reset();
     }
 
-    // The first focus is the first control of the tab order that is neither covered nor
-    // hidden: none while the title covers the settings area and the alarm panel is away.
+    // The first focus is the first stop of the tab order that is neither covered nor hidden:
+    // the hour row while no alarm rings, わかったよ while one does.
     void firstFocus_data() {
         QTest::addColumn<bool>("areaOpen");
         QTest::addColumn<bool>("ringing");
         QTest::addColumn<QString>("focused");
-        QTest::newRow("normal start") << false << false << QString();
-        QTest::newRow("area open") << true << false << "SoundRadioGroupItem0";
+        QTest::newRow("normal start") << false << false << "SpeedButton1";
+        QTest::newRow("area open") << true << false << "SpeedButton1";
         QTest::newRow("ringing, area closed") << false << true << "OkButton";
-        QTest::newRow("ringing, area open") << true << true << "SoundRadioGroupItem0";
+        QTest::newRow("ringing, area open") << true << true << "OkButton";
     }
     void firstFocus() {
         QFETCH(bool, areaOpen);
@@ -65,7 +65,8 @@ class KeysTest : public QObject {
         Start();
         Show();
         Press(kEveryKey);
-        QCOMPARE(QApplication::focusWidget(), nullptr);
+        QVERIFY(QApplication::focusWidget());
+        QVERIFY(!vcl::IsCovered(QApplication::focusWidget()));
         QCOMPARE(BeepCount, 12);
         QCOMPARE(SoundKind, 1);
         QCOMPARE(Form()->BeepScrollBar->Position(), 12);
@@ -77,11 +78,11 @@ class KeysTest : public QObject {
         Start();
         Show();
         ClickControl(Form(), "SetUpSpeedButton");
-        Press({Qt::Key_Tab});
-        QCOMPARE(QApplication::focusWidget(), Form()->SoundRadioGroup->Button(0));
-        Press({Qt::Key_Right, Qt::Key_Right});
+        // A click leaves the focus on the hour row; Tab goes on to the area.
+        TabTo(Form()->SoundRadioGroup->Button(1));  // BEEP, the one selected
+        Press({Qt::Key_Right});
         QCOMPARE(SoundKind, 2);
-        Press({Qt::Key_Tab, Qt::Key_Tab});  // past MIDI to the scroll bar
+        Press({Qt::Key_Tab});  // the group is one stop: on to the scroll bar
         QCOMPARE(QApplication::focusWidget(), Form()->BeepScrollBar);
         Press({Qt::Key_End, Qt::Key_Left});
         QCOMPARE(BeepCount, 59);
@@ -89,14 +90,15 @@ class KeysTest : public QObject {
 
         ClickControl(Form(), "RegSpeedButton");
         QVERIFY(Form()->InitPanel->isVisible());
-        QCOMPARE(QApplication::focusWidget(), nullptr);
+        QCOMPARE(QApplication::focusWidget(), Form()->Find<QWidget>("SpeedButton1"));
         Press(kEveryKey);
         QCOMPARE(BeepCount, 59);
         QCOMPARE(SoundKind, 2);
 
         // Opened again, the controls take the focus again.
         ClickControl(Form(), "SetUpSpeedButton");
-        Press({Qt::Key_Tab, Qt::Key_Left});
+        TabTo(Form()->SoundRadioGroup->Button(2));
+        Press({Qt::Key_Right});
         QCOMPARE(SoundKind, 3);
     }
 
@@ -115,7 +117,7 @@ class KeysTest : public QObject {
         QVERIFY(vcl::IsCovered(Form()->BeepScrollBar));
         QVERIFY(!vcl::IsCovered(Form()->OkButton));
         Form()->AlarmPanel->setVisible(false);
-        QCOMPARE(QApplication::focusWidget(), nullptr);
+        QCOMPARE(QApplication::focusWidget(), Form()->Find<QWidget>("SpeedButton1"));
     }
 
     // The cover is the panel's rectangle in the stacking order, not a list of controls: moved
@@ -189,7 +191,8 @@ class KeysTest : public QObject {
     }
 
     // On a first run the area opens with 無音 selected and its item takes the first focus;
-    // the arrows move on from there, and Space still selects the item with the focus.
+    // the arrows move on from there, and Tab leaves the group and comes back to the item
+    // selected.
     void firstRunArrowsAndSpace() {
         QFile::remove(testing::SettingsBeside(dir_->path()));
         Start();
@@ -198,7 +201,9 @@ class KeysTest : public QObject {
         QCOMPARE(QApplication::focusWidget(), Form()->SoundRadioGroup->Button(0));
         Press({Qt::Key_Right});
         QCOMPARE(SoundKind, 1);
-        Press({Qt::Key_Tab, Qt::Key_Space});
+        Press({Qt::Key_Tab});
+        QCOMPARE(QApplication::focusWidget(), Form()->BeepScrollBar);
+        Press({Qt::Key_Backtab, Qt::Key_Right, Qt::Key_Space});
         QCOMPARE(Form()->SoundRadioGroup->ItemIndex(), 2);
         QCOMPARE(SoundKind, 2);
     }
@@ -271,6 +276,12 @@ class KeysTest : public QObject {
         testing::PassTime(testing::kUserPause);
         for (Qt::Key key : keys)
             QTest::keyClick(Form()->windowHandle(), key);
+    }
+    // Tab until `target` has the focus, within one round of the window's stops.
+    void TabTo(QWidget* target) {
+        for (int i = 0; i < 20 && QApplication::focusWidget() != target; ++i)
+            Press({Qt::Key_Tab});
+        QCOMPARE(QApplication::focusWidget(), target);
     }
     TMainForm* Form() const { return program_->form(); }
 
