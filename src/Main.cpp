@@ -76,6 +76,7 @@ void TMainForm::WireEvents() {
 }
 
 void TMainForm::FormCreate() {
+    NotePortraitAtStart();
     IniFileName = IniFileNameFor(Application->ExeName());
     if (SettingsFileExists()) {
         LoadSettings();

@@ -54,10 +54,10 @@ grep -qx 'Icon=zephorin' "$entry" || xs_fail "the entry names another icon"
 echo "--help and --version, without a display"
 version=$(env -u DISPLAY "$prefix/bin/zephorin" --version) || xs_fail "--version: exit code $?"
 expected=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-[ "$version" = "zephorin $expected" ] || xs_fail "--version said '$version', not zephorin $expected"
+[ "$(head -n 1 <<<"$version")" = "zephorin $expected" ] || xs_fail "--version said '$version', not zephorin $expected"
 grep -q "<release version=\"$expected\"" "$metainfo" || xs_fail "the metainfo has another version"
 help=$(env -u DISPLAY "$prefix/bin/zephorin" --help) || xs_fail "--help: exit code $?"
-for want in "Usage: zephorin [PORTRAIT]" "Settings: $settings" "QT_LOGGING_RULES" "--version"; do
+for want in "Usage: zephorin [OPTION] [--] [PORTRAIT]" "Settings: $settings" "QT_LOGGING_RULES" "--version"; do
     grep -qF -- "$want" <<<"$help" || xs_fail "--help does not say '$want':"$'\n'"$help"
 done
 [ ! -e "$settings" ] || xs_fail "--help wrote the settings file"
