@@ -47,8 +47,12 @@ done
 
 echo "the validators"
 desktop-file-validate "$entry" || xs_fail "desktop-file-validate: $entry"
-appstreamcli validate --no-net "$metainfo" >"$XS_TMP/appstream.log" 2>&1 ||
+appstreamcli validate --pedantic --no-net "$metainfo" >"$XS_TMP/appstream.log" 2>&1 ||
     { cat "$XS_TMP/appstream.log" >&2; xs_fail "appstreamcli validate"; }
+# Pedantic: nothing said but the letter case of the id, which desktops already know it by.
+said=$(grep -E '^[EWIP]: ' "$XS_TMP/appstream.log" | grep -v 'cid-contains-uppercase-letter' || true)
+[ -z "$said" ] || xs_fail "appstreamcli validate --pedantic says:"$'\n'"$said"
+grep -q '<project_license>MIT</project_license>' "$metainfo" || xs_fail "the metainfo names no MIT licence"
 grep -qx 'Icon=zephorin' "$entry" || xs_fail "the entry names another icon"
 
 echo "--help and --version, without a display"
@@ -56,6 +60,7 @@ version=$(env -u DISPLAY "$prefix/bin/zephorin" --version) || xs_fail "--version
 expected=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ "$(head -n 1 <<<"$version")" = "zephorin $expected" ] || xs_fail "--version said '$version', not zephorin $expected"
 grep -q "<release version=\"$expected\"" "$metainfo" || xs_fail "the metainfo has another version"
+grep -q "MIT" <<<"$version" || xs_fail "--version names no licence: $version"
 help=$(env -u DISPLAY "$prefix/bin/zephorin" --help) || xs_fail "--help: exit code $?"
 for want in "Usage: zephorin [OPTION] [--] [PORTRAIT]" "Settings: $settings" "QT_LOGGING_RULES" "--version"; do
     grep -qF -- "$want" <<<"$help" || xs_fail "--help does not say '$want':"$'\n'"$help"
