@@ -2,14 +2,15 @@
 # make install for one user, into a prefix with a space and Japanese letters in its name: the
 # files land where desktops look for them, the desktop entry and the metainfo pass their
 # validators, the entry's command (as gio reads it) starts the installed program, whose settings
-# file is then made beside it, and make uninstall leaves nothing but that file. The installed
+# file is then made beside it, and make uninstall leaves nothing but that file (and, without it,
+# not even the prefix the install made). The installed
 # program also answers --help and --version on the terminal. Last, an install into a prefix with
 # '%', '"', '$' and a backquote: the desktop entry's Exec line, exactly.
 source "$(dirname "$0")/support/xsession.sh"
 binary=$(readlink -f "$1")
 build=$(dirname "$binary")
 src=$(cd "$(dirname "$0")/.." && pwd)
-for tool in make desktop-file-validate appstreamcli gio identify; do
+for tool in make desktop-file-validate appstreamcli gio identify groff man; do
     command -v "$tool" >/dev/null || xs_fail "missing $tool (scripts/install-deps.sh --all)"
 done
 xs_start
@@ -43,6 +44,18 @@ for size in 16 32 48 64 128 256; do
     [ -f "$icon" ] || xs_fail "no ${size}px icon"
     got=$(identify -format '%wx%h %m' "$icon")
     [ "$got" = "${size}x${size} PNG" ] || xs_fail "the ${size}px icon is $got"
+done
+
+echo "the manual page: installed where man finds it, and clean"
+page="$prefix/share/man/man1/zephorin.1"
+[ -f "$page" ] || xs_fail "no manual page at $page"
+cmp -s "$page" "$src/docs/zephorin.1" || xs_fail "the installed manual page is another"
+[ "$(MANPATH="$prefix/share/man" man -w zephorin)" = "$page" ] || xs_fail "man does not find $page"
+lint=$(groff -ww -z -man -K utf8 -Tutf8 <"$page" 2>&1)
+[ -z "$lint" ] || xs_fail "groff warns on the manual page:"$'\n'"$lint"
+text=$(MANWIDTH=100 MAN_KEEP_FORMATTING= man -l "$page" 2>&1 | col -b)
+for want in "SYNOPSIS" "--version" "Zephorin.Ini" "zephorin.pictures" "EXIT STATUS" "QT_LOGGING_RULES"; do
+    grep -qF -- "$want" <<<"$text" || xs_fail "the manual page does not say '$want'"
 done
 
 echo "the validators"
@@ -108,7 +121,7 @@ got=$(grep '^Exec=' "$odd_entry")
 desktop-file-validate "$odd_entry" || xs_fail "desktop-file-validate: $odd_entry"
 "$src/scripts/uninstall.sh" "$odd" >"$XS_TMP/odd-uninstall.log" 2>&1 ||
     { cat "$XS_TMP/odd-uninstall.log" >&2; xs_fail "uninstall from $odd failed"; }
-left=$(find "$odd" -mindepth 1)
-[ -z "$left" ] || xs_fail "left behind in $odd: $left"
+# The prefix the install made is taken away too.
+[ ! -e "$odd" ] || xs_fail "left behind: $(find "$odd")"
 
 echo "1 passed, 0 failed"
