@@ -367,7 +367,7 @@ void TMainForm::BuildLayout() {
     SetClientSize(kClientWidth, kClientHeight);
     SetColor(clWindow);
     setFont(MakeFont("ＭＳ Ｐゴシック", 12));
-    setWindowIcon(QIcon(layout::LoadPicture(app::kIconPicture)));
+    setWindowIcon(layout::ProgramIcon());
     layout::Build(this, MainLayout(this));
     // Components without a window.
     AlarmTimer = new TTimer(this, "AlarmTimer", 2000, true);

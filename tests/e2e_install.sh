@@ -45,6 +45,12 @@ for size in 16 32 48 64 128 256; do
     got=$(identify -format '%wx%h %m' "$icon")
     [ "$got" = "${size}x${size} PNG" ] || xs_fail "the ${size}px icon is $got"
 done
+svg="$prefix/share/icons/hicolor/scalable/apps/zephorin.svg"
+[ -f "$svg" ] || xs_fail "no scalable icon"
+python3 -c 'import sys, xml.dom.minidom as m
+root = m.parse(sys.argv[1]).documentElement
+sys.exit(root.tagName != "svg" or root.getAttribute("viewBox") != "0 0 32 32")' "$svg" ||
+    xs_fail "the scalable icon is no SVG picture of the clock"
 
 echo "the manual page: installed where man finds it, and clean"
 page="$prefix/share/man/man1/zephorin.1"
@@ -89,6 +95,15 @@ XS_PIDS+=($pid)
     xs_fail "gio started $(readlink "/proc/$pid/exe")"
 xdotool windowactivate --sync "$box" key Return
 main=$(xs_wait_window Zephorin) || xs_fail "no main window after the message"
+# The window offers the desktop its icon at several sizes, not the 32 pixels alone.
+sizes=$(xprop -id "$main" -notype 32c _NET_WM_ICON | python3 -c 'import re, sys
+v = [int(n) for n in re.findall(r"\d+", sys.stdin.read().partition("=")[2])]
+out = []
+while len(v) >= 2:
+    out.append("%dx%d" % (v[0], v[1]))
+    v = v[2 + v[0] * v[1]:]
+print(" ".join(sorted(out, key=lambda s: int(s.split("x")[0]))))')
+[ "$sizes" = "16x16 32x32 48x48 64x64 128x128" ] || xs_fail "_NET_WM_ICON holds $sizes"
 sleep 0.5
 xs_click "$main" $((492 + 42)) $((296 + 8)) # 設定を保存
 for i in $(seq 50); do [ -f "$settings" ] && break; sleep 0.1; done
