@@ -87,6 +87,7 @@ void TMainForm::WireEvents() {
 }
 
 void TMainForm::FormCreate() {
+    NotePortraitAtStart();
     IniFileName = IniFileNameFor(Application->ExeName());
     if (SettingsFileExists()) {
         LoadSettings();

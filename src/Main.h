@@ -166,6 +166,12 @@ extern alarmtime::Due PlanDue;
 extern alarmtime::Reading RangAt;
 // Puts the plan, its due moment and the last ringing back to their values at start.
 void ResetPlan();
+// The portrait the first argument names: a full path as it is, any other name from the
+// program's folder; empty when none is named.
+QString PortraitPath();
+// Says on the log at start-up when the portrait named is no bitmap that can be read, so that
+// a mistake is seen before the alarm rings without it.
+void NotePortraitAtStart();
 
 // Hour, minute and purpose all set.
 bool PlanComplete();

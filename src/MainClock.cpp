@@ -1,6 +1,8 @@
 // The clock tick, the firing of the alarm and the snooze.
 #include "Main.h"
 
+#include <QImageReader>
+
 #include "AlarmTime.h"
 #include "app.h"
 #include "platform/system/Log.h"
@@ -16,13 +18,12 @@ using namespace vcl;
 
 namespace {
 
-// The portrait named on the command line, beside the executable. A file that is no bitmap
-// keeps the portrait as it was: the alarm must still come forward and ring.
+// A file that is no bitmap keeps the portrait as it was: the alarm must still come forward and
+// ring.
 void LoadPortrait(TImage* face) {
-    const QString name = ParamStr(1);
-    if (name.isEmpty())
+    const QString path = PortraitPath();
+    if (path.isEmpty())
         return;
-    const QString path = ExtractFilePath(Application->ExeName()) + name;
     if (!FileExists(path)) {
         qCWarning(LogPictures).noquote() << "portrait kept: no file at" << path;
         return;
@@ -35,6 +36,28 @@ void LoadPortrait(TImage* face) {
 }
 
 }  // namespace
+
+QString PortraitPath() {
+    const QString name = ParamStr(1);
+    if (name.isEmpty() || name.startsWith('/'))
+        return name;
+    return ExtractFilePath(Application->ExeName()) + name;
+}
+
+void NotePortraitAtStart() {
+    const QString path = PortraitPath();
+    if (path.isEmpty())
+        return;
+    // The header alone: the picture itself is read, with its caps, when the alarm rings.
+    QImageReader reader(path, "BMP");
+    reader.setAutoDetectImageFormat(false);
+    if (!FileExists(path)) {
+        qCWarning(LogPictures).noquote() << "no portrait: no file at" << path;
+    } else if (!reader.canRead()) {
+        qCWarning(LogPictures).noquote()
+            << "no portrait:" << path << "is no readable bitmap -" << reader.errorString();
+    }
+}
 
 void TMainForm::StartClockTicks() {
     // The zone file as it is at the start: a change from here on is followed at the next tick.

@@ -396,7 +396,7 @@ void TMainForm::BuildLayout() {
     SetClientSize(kClientWidth, kClientHeight);
     SetColor(clWindow);
     setFont(MakeFont("ＭＳ Ｐゴシック", 12));
-    setWindowIcon(QIcon(layout::LoadPicture(app::kIconPicture)));
+    setWindowIcon(layout::ProgramIcon());
     layout::Build(this, MainLayout(this));
     NameControls();
     // Components without a window.

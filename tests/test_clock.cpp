@@ -387,7 +387,8 @@ class ClockTest : public QObject {
         VerifyBroughtForward(w.form());
     }
 
-    // The portrait named by the first argument, taken beside the executable.
+    // The portrait named by the first argument: a name from the executable's folder, a full path
+    // as it is.
     void portrait_data() {
         QTest::addColumn<QString>("file");      // written beside the executable, "" none
         QTest::addColumn<bool>("bitmap");       // a bitmap, or bytes that are none
@@ -398,7 +399,8 @@ class ClockTest : public QObject {
         QTest::newRow("bitmap beside") << "face.bmp" << true << "face.bmp" << true;
         QTest::newRow("in a sub-folder") << "pics/face.bmp" << true << "pics/face.bmp" << true;
         QTest::newRow("blank in the name") << "my face.bmp" << true << "my face.bmp" << true;
-        QTest::newRow("full path") << "" << true << "%other/face.bmp" << false;
+        QTest::newRow("full path") << "" << true << "%other/face.bmp" << true;
+        QTest::newRow("full path to nothing") << "" << true << "%other/none.bmp" << false;
         QTest::newRow("no such file") << "face.bmp" << true << "other.bmp" << false;
         QTest::newRow("a folder") << "pics/face.bmp" << true << "pics" << false;
         QTest::newRow("broken bitmap") << "face.bmp" << false << "face.bmp" << false;
@@ -444,6 +446,73 @@ class ClockTest : public QObject {
         // Whatever the file, the firing goes on to the end, without a box.
         VerifyBroughtForward(w.form());
         QCOMPARE(w.program->modals().asked.size(), 0);
+    }
+
+    // A portrait that names no bitmap is said at start-up, long before the ringing goes without
+    // it; one that will show says nothing.
+    void portraitNotedAtStart_data() {
+        QTest::addColumn<QString>("file");      // written beside the executable, "" none
+        QTest::addColumn<QByteArray>("bytes");  // "bmp": a real bitmap
+        QTest::addColumn<QString>("argument");  // %other: a folder outside
+        QTest::addColumn<QString>("said");      // what the line says, "" no line
+        const QByteArray bmp("bmp");
+        QTest::newRow("bitmap beside") << "face.bmp" << bmp << "face.bmp"
+                                       << "";
+        QTest::newRow("full path") << "" << bmp << "%other/face.bmp"
+                                   << "";
+        QTest::newRow("no such file") << "face.bmp" << bmp << "none.bmp"
+                                      << "no file at";
+        QTest::newRow("full path to nothing") << "" << bmp << "%other/none.bmp"
+                                              << "no file at";
+        QTest::newRow("a folder") << "pics/face.bmp" << bmp << "pics"
+                                  << "no file at";
+        QTest::newRow("a PNG") << "face.bmp" << QByteArray("\x89PNG\r\n\x1a\n") << "face.bmp"
+                               << "no readable bitmap";
+        QTest::newRow("empty") << "face.bmp" << QByteArray() << "face.bmp"
+                               << "no readable bitmap";
+    }
+    void portraitNotedAtStart() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, argument);
+        QFETCH(QString, said);
+        const QImage face = Solid(30, 40, QColor(10, 200, 30));
+        QTemporaryDir exe;
+        QTemporaryDir other;
+        QVERIFY(face.save(other.path() + "/face.bmp", "BMP"));
+        if (!file.isEmpty()) {
+            const QString path = exe.path() + "/" + file;
+            QDir().mkpath(QFileInfo(path).path());
+            if (bytes == "bmp")
+                QVERIFY(face.save(path, "BMP"));
+            else
+                testing::WriteFile(path, bytes);
+        }
+        argument.replace("%other", other.path());
+        const testing::LogCapture log;
+        Window w(exe.path(), QTime(7, 0), {argument});
+        const QStringList lines =
+            log.messages(QtWarningMsg, "zephorin.pictures").filter("no portrait");
+        if (said.isEmpty()) {
+            QCOMPARE(lines, QStringList{});
+        } else {
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines[0].contains(said) && lines[0].contains(argument), qPrintable(lines[0]));
+        }
+    }
+
+    // A portrait the user may not read is said as well.
+    void unreadablePortraitNotedAtStart() {
+        if (testing::IsRoot())
+            QSKIP("root reads every file");
+        QTemporaryDir exe;
+        QVERIFY(Solid(30, 40, Qt::red).save(exe.path() + "/face.bmp", "BMP"));
+        QVERIFY(testing::Chmod(exe.path() + "/face.bmp", 0));
+        const testing::LogCapture log;
+        Window w(exe.path(), QTime(7, 0), {"face.bmp"});
+        QCOMPARE(
+            log.messages(QtWarningMsg, "zephorin.pictures").filter("is no readable bitmap").size(),
+            1);
     }
 
     // The portrait is read again at every ringing: a file changed during the snooze shows at the
