@@ -34,7 +34,7 @@ std::int16_t BeepCounter = 0;
 
 TMainForm::TMainForm() : TForm("MainForm") {
     BuildLayout();
-    AlarmGuard = new StrayInputFilter(this);
+    AlarmGuard = new StrayInputFilter(this, AlarmPanel);
     WireEvents();
     StartClockTicks();
 }
@@ -116,8 +116,8 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::FormClose(TCloseAction&) {
-    // Every way of closing ends the program, and so the ringing.
-    WithdrawRingingNotice();
+    // Every way of closing ends the program, and so the ringing: no notification may outlive it.
+    WithdrawRingingNotice(sys::WithdrawWhen::ProgramEnds);
     MediaPlayer1->Close();
 }
 

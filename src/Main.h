@@ -103,6 +103,8 @@ class TMainForm : public vcl::TForm {
     // The clock, the firing, the snooze.
     void AlarmTimerTimer();
     void MoreButtonClick();
+    // An action chosen in the ringing's notification.
+    void NoticeAction(const QString& key);
 
     // The sound.
     void StartAlarmSound();

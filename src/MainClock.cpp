@@ -92,7 +92,28 @@ void TMainForm::Fire(const alarmtime::Reading& now) {
                                                 .desktopEntry = app::kId,
                                                 .category = "x-zephorin.alarm",
                                                 .about = "the alarm"};
-    NoticeRinging(this, sender, what, AlarmLabel->Caption());
+    QList<sys::NotificationAction> actions{{"default", "表示"}, {"ok", OkButton->text()}};
+    if (MoreButton->isEnabled())
+        actions.append({"more", MoreButton->text()});
+    NoticeRinging(this, AlarmPanel, sender, what, AlarmLabel->Caption(), actions,
+                  [this](const QString& key) { NoticeAction(key); });
+}
+
+void TMainForm::NoticeAction(const QString& key) {
+    if (key == "default") {
+        RaiseAndFocus();
+        return;
+    }
+    // As a click on the button: not while the user is busy with input, nor a snooze once it is
+    // spent.
+    if (!AlarmPanel->isVisible() || !AlarmGuard->MayAct()) {
+        qCInfo(LogUi).noquote() << "the notification's" << key << "kept back";
+        return;
+    }
+    if (key == "ok")
+        CloseSpeedButtonClick();
+    else if (key == "more" && MoreButton->isEnabled())
+        MoreButtonClick();
 }
 
 void TMainForm::AlarmTimerTimer() {

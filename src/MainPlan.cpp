@@ -4,6 +4,7 @@
 #include "AlarmTime.h"
 #include "platform/system/SysUtils.h"
 #include "platform/widgets/Graphics.h"
+#include "platform/widgets/RingingNotice.h"
 
 using namespace sys;
 using namespace vcl;
@@ -98,6 +99,7 @@ void TMainForm::StartSpeedButtonClick() {
     SetWindowState(wsMinimized);
     PlanDue = alarmtime::DueFrom(alarmtime::Read(Now()), StrToInt(PlanHour), StrToInt(PlanMinute));
     Armed = true;
+    PrepareRingingNotice();
 }
 
 void TMainForm::ClearSpeedButtonClick() {

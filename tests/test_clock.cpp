@@ -672,7 +672,9 @@ class ClockTest : public QObject {
     // ringing, on the guard's clock: "+ms" lets time pass; "click:", "press:" and "release:" a
     // mouse button over OkButton or MoreButton; "key:" a key pressed and released; "type:ms"
     // letters, blanks and Returns typed at 10 a second for that long; "tick:hh:mm" a clock
-    // tick. What the alarm is in at the end: ringing, ended or snoozed.
+    // tick; "action:key" an action chosen in the notification; "away" the window put to its
+    // icon (a window manager that has not shown it yet), "back" shown and activated again.
+    // What the alarm is in at the end: ringing, ended or snoozed.
     void strayInput_data() {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("outcome");
@@ -696,7 +698,25 @@ class ClockTest : public QObject {
         row("typing, then a second of quiet", "type:3000 +900 key:Space", "ended");
         row("Space kept back, then Space after quiet", "+500 key:Space +1000 key:Space", "ended");
         row("once open, keys go on working", "+1000 key:Tab key:Space", "snoozed");
-        row("typing keeps keys back, not the mouse", "type:2000 click:OkButton", "ended");
+        row("typing keeps the mouse back too", "type:2000 click:OkButton", "ringing");
+        row("typing, then a click after less than a second", "type:3000 +800 click:OkButton",
+            "ringing");
+        row("typing, then a click after a second of quiet", "type:3000 +900 click:OkButton",
+            "ended");
+        row("a click kept back keeps the next one back", "+500 click:OkButton +900 click:OkButton",
+            "ringing");
+        row("a window shown late: its own first second", "away +5000 back +900 click:OkButton",
+            "ringing");
+        row("a window shown late, after its first second", "away +5000 back +1000 click:OkButton",
+            "ended");
+        row("わかったよ from the notification in the first second", "+500 action:ok", "ringing");
+        row("わかったよ from the notification after it", "+1000 action:ok", "ended");
+        row("わかったよ from the notification while typing", "type:3000 +800 action:ok", "ringing");
+        row("the snooze from the notification", "+1000 action:more", "snoozed");
+        row("no snooze from the notification at the second ringing",
+            "+1200 click:MoreButton tick:07:33 +1000 action:more", "ringing");
+        row("the notification clicked itself brings nothing to an end", "+1000 action:default",
+            "ringing");
         row("the second ringing is guarded anew",
             "+1200 click:MoreButton tick:07:33 +500 click:OkButton key:Space", "ringing");
         row("the second ringing, after its second",
@@ -744,6 +764,14 @@ class ClockTest : public QObject {
                     QTest::keyClick(handle, typed[n % typed.size()]);
                     testing::PassTime(100);
                 }
+            } else if (step.startsWith("action:")) {
+                w.form()->NoticeAction(arg);
+            } else if (step == "away") {
+                w.form()->showMinimized();
+                QTRY_VERIFY(w.form()->isMinimized());
+            } else if (step == "back") {
+                w.form()->showNormal();
+                activate();
             } else if (step.startsWith("tick:")) {
                 w.tick(QTime::fromString(arg, "hh:mm"));
                 activate();
