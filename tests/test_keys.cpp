@@ -102,6 +102,42 @@ class KeysTest : public QObject {
         QCOMPARE(SoundKind, 3);
     }
 
+    // Closed from the keyboard, the area leaves the keys at 音の選択, where it was opened, not at
+    // the window's first stop: Space there opens it again. A save or a cancel, a change or none,
+    // and the question answered, all close it alike.
+    void closedByKeysLeavesFocusOnSoundChoice_data() {
+        QTest::addColumn<QString>("closer");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<int>("key");
+        QTest::newRow("設定を保存, Space") << "RegSpeedButton" << true << int(Qt::Key_Space);
+        QTest::newRow("設定を保存, Enter") << "RegSpeedButton" << false << int(Qt::Key_Return);
+        QTest::newRow("ｷｬﾝｾﾙ, nothing changed") << "CansSpeedButton" << false << int(Qt::Key_Space);
+        QTest::newRow("ｷｬﾝｾﾙ, はい to saving") << "CansSpeedButton" << true << int(Qt::Key_Space);
+    }
+    void closedByKeysLeavesFocusOnSoundChoice() {
+        QFETCH(QString, closer);
+        QFETCH(bool, changed);
+        QFETCH(int, key);
+        Start();
+        Show();
+        TabTo(Form()->SetUpSpeedButton);
+        Press({Qt::Key_Space});
+        QVERIFY(!Form()->InitPanel->isVisible());
+        QCOMPARE(QApplication::focusWidget(), Form()->SoundRadioGroup->Button(1));
+        if (changed)
+            Press({Qt::Key_Right});
+        program_->modals().answers.append(vcl::ModalAnswer{vcl::mrYes, {}});
+        TabTo(Form()->Find<QWidget>(closer));
+        Press({Qt::Key(key)});
+        QVERIFY(Form()->InitPanel->isVisible());
+        QCOMPARE(QApplication::focusWidget(), Form()->SetUpSpeedButton);
+        // Saved by the button or by はい to the question: the change is in the file.
+        QCOMPARE(testing::ReadFile(testing::SettingsBeside(dir_->path())).contains("ALARM=2"),
+                 changed);
+        Press({Qt::Key_Space});
+        QVERIFY(!Form()->InitPanel->isVisible());
+    }
+
     // The focus leaves a control that a panel comes to cover, for the first one still seen.
     void focusLeavesWhatIsCovered() {
         Start();
