@@ -138,6 +138,39 @@ class KeysTest : public QObject {
         QVERIFY(!Form()->InitPanel->isVisible());
     }
 
+    // The focus is drawn only once a key has been used: right after the start and after a click
+    // the focused hour button looks as it does without the focus; after Tab the minute button
+    // that took it, and after Shift+Tab the latched hour button (the row's stop), look otherwise.
+    void focusDrawnOnceAKeyIsUsed() {
+        testing::FixedClock clock(QTime(6, 0));
+        Start();
+        Show();
+        QWidget* hour = Form()->Find<QWidget>("SpeedButton1");
+        QWidget* minute = Form()->Find<QWidget>("SpeedButtonM1");
+        QWidget* seven = Form()->Find<QWidget>("SpeedButton8");
+        QCOMPARE(QApplication::focusWidget(), hour);
+        const QImage started = Form()->grab().toImage();
+        ClickControl(Form(), "SpeedButton8");  // 7時: the focus stays on 0時
+        QCOMPARE(QApplication::focusWidget(), hour);
+        const QImage clicked = Form()->grab().toImage();
+        Press({Qt::Key_Tab});
+        QCOMPARE(QApplication::focusWidget(), minute);
+        const QImage tabbed = Form()->grab().toImage();
+        Press({Qt::Key_Backtab});
+        QCOMPARE(QApplication::focusWidget(), seven);
+        const QImage back = Form()->grab().toImage();
+
+        const auto face = [this](const QImage& image, QWidget* control) {
+            return image.copy(QRect(control->mapTo(Form(), QPoint(0, 0)), control->size()));
+        };
+        // Without the focus: the hour button once the Tab took it away, the minute one at start.
+        const QImage hourPlain = face(tabbed, hour);
+        QCOMPARE(face(started, hour), hourPlain);
+        QCOMPARE(face(clicked, hour), hourPlain);
+        QVERIFY2(face(tabbed, minute) != face(started, minute), "no focus drawn after Tab");
+        QVERIFY2(face(back, seven) != face(clicked, seven), "no focus drawn after Shift+Tab");
+    }
+
     // The focus leaves a control that a panel comes to cover, for the first one still seen.
     void focusLeavesWhatIsCovered() {
         Start();
