@@ -102,6 +102,75 @@ class KeysTest : public QObject {
         QCOMPARE(SoundKind, 3);
     }
 
+    // Closed from the keyboard, the area leaves the keys at 音の選択, where it was opened, not at
+    // the window's first stop: Space there opens it again. A save or a cancel, a change or none,
+    // and the question answered, all close it alike.
+    void closedByKeysLeavesFocusOnSoundChoice_data() {
+        QTest::addColumn<QString>("closer");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<int>("key");
+        QTest::newRow("設定を保存, Space") << "RegSpeedButton" << true << int(Qt::Key_Space);
+        QTest::newRow("設定を保存, Enter") << "RegSpeedButton" << false << int(Qt::Key_Return);
+        QTest::newRow("ｷｬﾝｾﾙ, nothing changed") << "CansSpeedButton" << false << int(Qt::Key_Space);
+        QTest::newRow("ｷｬﾝｾﾙ, はい to saving") << "CansSpeedButton" << true << int(Qt::Key_Space);
+    }
+    void closedByKeysLeavesFocusOnSoundChoice() {
+        QFETCH(QString, closer);
+        QFETCH(bool, changed);
+        QFETCH(int, key);
+        Start();
+        Show();
+        TabTo(Form()->SetUpSpeedButton);
+        Press({Qt::Key_Space});
+        QVERIFY(!Form()->InitPanel->isVisible());
+        QCOMPARE(QApplication::focusWidget(), Form()->SoundRadioGroup->Button(1));
+        if (changed)
+            Press({Qt::Key_Right});
+        program_->modals().answers.append(vcl::ModalAnswer{vcl::mrYes, {}});
+        TabTo(Form()->Find<QWidget>(closer));
+        Press({Qt::Key(key)});
+        QVERIFY(Form()->InitPanel->isVisible());
+        QCOMPARE(QApplication::focusWidget(), Form()->SetUpSpeedButton);
+        // Saved by the button or by はい to the question: the change is in the file.
+        QCOMPARE(testing::ReadFile(testing::SettingsBeside(dir_->path())).contains("ALARM=2"),
+                 changed);
+        Press({Qt::Key_Space});
+        QVERIFY(!Form()->InitPanel->isVisible());
+    }
+
+    // The focus is drawn only once a key has been used: right after the start and after a click
+    // the focused hour button looks as it does without the focus; after Tab the minute button
+    // that took it, and after Shift+Tab the latched hour button (the row's stop), look otherwise.
+    void focusDrawnOnceAKeyIsUsed() {
+        testing::FixedClock clock(QTime(6, 0));
+        Start();
+        Show();
+        QWidget* hour = Form()->Find<QWidget>("SpeedButton1");
+        QWidget* minute = Form()->Find<QWidget>("SpeedButtonM1");
+        QWidget* seven = Form()->Find<QWidget>("SpeedButton8");
+        QCOMPARE(QApplication::focusWidget(), hour);
+        const QImage started = Form()->grab().toImage();
+        ClickControl(Form(), "SpeedButton8");  // 7時: the focus stays on 0時
+        QCOMPARE(QApplication::focusWidget(), hour);
+        const QImage clicked = Form()->grab().toImage();
+        Press({Qt::Key_Tab});
+        QCOMPARE(QApplication::focusWidget(), minute);
+        const QImage tabbed = Form()->grab().toImage();
+        Press({Qt::Key_Backtab});
+        QCOMPARE(QApplication::focusWidget(), seven);
+        const QImage back = Form()->grab().toImage();
+
+        const auto face = [this](const QImage& image, QWidget* control) {
+            return image.copy(QRect(control->mapTo(Form(), QPoint(0, 0)), control->size()));
+        };
+        // Without the focus: the hour button once the Tab took it away, the minute one at start.
+        const QImage hourPlain = face(tabbed, hour);
+        QCOMPARE(face(started, hour), hourPlain);
+        QCOMPARE(face(clicked, hour), hourPlain);
+        QVERIFY2(face(tabbed, minute) != face(started, minute), "no focus drawn after Tab");
+        QVERIFY2(face(back, seven) != face(clicked, seven), "no focus drawn after Shift+Tab");
+    }
+
     // The focus leaves a control that a panel comes to cover, for the first one still seen.
     void focusLeavesWhatIsCovered() {
         Start();
