@@ -96,7 +96,7 @@ TInfoDlg::TInfoDlg() : TForm("InfoDlg") {
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     SetColor(clWindow);
     setFont(MakeFont("System", 13));
-    setWindowIcon(QIcon(layout::LoadPicture(app::kIconPicture)));
+    setWindowIcon(layout::ProgramIcon());
     layout::Build(this, InfoLayout(this));
 
     // Not a tab stop, but the box's only control that takes the focus: Enter and Space press it.

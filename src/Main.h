@@ -110,6 +110,8 @@ class TMainForm : public vcl::TForm {
     // The clock, the firing, the snooze.
     void AlarmTimerTimer();
     void MoreButtonClick();
+    // An action chosen in the ringing's notification.
+    void NoticeAction(const QString& key);
 
     // The sound.
     void StartAlarmSound();
@@ -133,6 +135,8 @@ class TMainForm : public vcl::TForm {
   private:
     // Builds every control from the layout table and fills its member.
     void BuildLayout();
+    // What assistive technology calls the controls whose face says too little or nothing.
+    void NameControls();
     void WireEvents();
 
     vcl::TSpeedButton* RowButton(const NumberedRow& row, int n) const;
@@ -178,6 +182,12 @@ extern alarmtime::Due PlanDue;
 extern alarmtime::Reading RangAt;
 // Puts the plan, its due moment and the last ringing back to their values at start.
 void ResetPlan();
+// The portrait the first argument names: a full path as it is, any other name from the
+// program's folder; empty when none is named.
+QString PortraitPath();
+// Says on the log at start-up when the portrait named is no bitmap that can be read, so that
+// a mistake is seen before the alarm rings without it.
+void NotePortraitAtStart();
 
 // Hour, minute and purpose all set.
 bool PlanComplete();

@@ -1,6 +1,8 @@
 // The clock tick, the firing of the alarm and the snooze.
 #include "Main.h"
 
+#include <QImageReader>
+
 #include "AlarmTime.h"
 #include "app.h"
 #include "platform/system/Log.h"
@@ -8,6 +10,7 @@
 #include "platform/system/SuspendGuard.h"
 #include "platform/system/SysUtils.h"
 #include "platform/system/ZoneWatch.h"
+#include "platform/widgets/Accessible.h"
 #include "platform/widgets/Graphics.h"
 #include "platform/widgets/HandlerBoundary.h"
 #include "platform/widgets/RingingNotice.h"
@@ -18,13 +21,12 @@ using namespace vcl;
 
 namespace {
 
-// The portrait named on the command line, beside the executable. A file that is no bitmap
-// keeps the portrait as it was: the alarm must still come forward and ring.
+// A file that is no bitmap keeps the portrait as it was: the alarm must still come forward and
+// ring.
 void LoadPortrait(TImage* face) {
-    const QString name = ParamStr(1);
-    if (name.isEmpty())
+    const QString path = PortraitPath();
+    if (path.isEmpty())
         return;
-    const QString path = ExtractFilePath(Application->ExeName()) + name;
     if (!FileExists(path)) {
         qCWarning(LogPictures).noquote() << "portrait kept: no file at" << path;
         return;
@@ -69,6 +71,28 @@ void TMainForm::NoticeSuspend() {
         PlanTime() + "のアラームは、コンピューターがスリープから起きるまで鳴りません", {});
 }
 
+QString PortraitPath() {
+    const QString name = ParamStr(1);
+    if (name.isEmpty() || name.startsWith('/'))
+        return name;
+    return ExtractFilePath(Application->ExeName()) + name;
+}
+
+void NotePortraitAtStart() {
+    const QString path = PortraitPath();
+    if (path.isEmpty())
+        return;
+    // The header alone: the picture itself is read, with its caps, when the alarm rings.
+    QImageReader reader(path, "BMP");
+    reader.setAutoDetectImageFormat(false);
+    if (!FileExists(path)) {
+        qCWarning(LogPictures).noquote() << "no portrait: no file at" << path;
+    } else if (!reader.canRead()) {
+        qCWarning(LogPictures).noquote()
+            << "no portrait:" << path << "is no readable bitmap -" << reader.errorString();
+    }
+}
+
 void TMainForm::StartClockTicks() {
     // The zone file as it is at the start: a change from here on is followed at the next tick.
     FollowZoneChange();
@@ -84,7 +108,12 @@ void TMainForm::Fire(const alarmtime::Reading& now) {
     RaiseAndFocus();
     SetCaption(app::kName);
     TimePanel->SetCaption("予定 " + PlanTimePanel1->Caption());
+    const QString what =
+        Find<TLabel>(kPurposeLabels.Name(PlanDoing))->Caption() + " " + TimePanel->Caption();
+    // Heard by a screen reader as the panel comes up, or comes up again at the second ringing.
+    Announce(AlarmPanel, what + " " + AlarmLabel->Caption());
     AlarmPanel->setVisible(true);
+    OkButton->setFocus(Qt::OtherFocusReason);
     DoImage->SetPicture(Find<TImage>(kPurposePictures.Name(PlanDoing))->Picture());
     LoadPortrait(FaceImage);
     Application->ProcessMessages();
@@ -94,10 +123,28 @@ void TMainForm::Fire(const alarmtime::Reading& now) {
     StartAlarmSound();
     // Ringing, the alarm needs the machine awake no longer.
     Awake->Release();
-    NoticeRinging(
-        this, AlarmSender(),
-        Find<TLabel>(kPurposeLabels.Name(PlanDoing))->Caption() + " " + TimePanel->Caption(),
-        AlarmLabel->Caption());
+    QList<sys::NotificationAction> actions{{"default", "表示"}, {"ok", OkButton->text()}};
+    if (MoreButton->isEnabled())
+        actions.append({"more", MoreButton->text()});
+    NoticeRinging(this, AlarmPanel, AlarmSender(), what, AlarmLabel->Caption(), actions,
+                  [this](const QString& key) { NoticeAction(key); });
+}
+
+void TMainForm::NoticeAction(const QString& key) {
+    if (key == "default") {
+        RaiseAndFocus();
+        return;
+    }
+    // As a click on the button: not while the user is busy with input, nor a snooze once it is
+    // spent.
+    if (!AlarmPanel->isVisible() || !AlarmGuard->MayAct()) {
+        qCInfo(LogUi).noquote() << "the notification's" << key << "kept back";
+        return;
+    }
+    if (key == "ok")
+        CloseSpeedButtonClick();
+    else if (key == "more" && MoreButton->isEnabled())
+        MoreButtonClick();
 }
 
 void TMainForm::AlarmTimerTimer() {

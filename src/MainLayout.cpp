@@ -8,6 +8,7 @@
 #include "LayoutTable.h"
 #include "Main.h"
 #include "app.h"
+#include "platform/widgets/Accessible.h"
 #include "platform/widgets/Graphics.h"
 
 using namespace layout;
@@ -362,13 +363,42 @@ std::vector<Row> MainLayout(TMainForm* form) {
 
 }  // namespace
 
+void TMainForm::NameControls() {
+    // The hour buttons show the 12-hour reading, the labels above them the 24-hour one.
+    for (int n = 1; n <= kHourButtons.count; ++n) {
+        QWidget* button = Find<QWidget>(kHourButtons.Name(n));
+        button->setAccessibleName(QString("%1時").arg(n - 1));
+        button->setAccessibleDescription(Format(
+            alarmtime::BeforeNoon(n - 1) ? "AM %2.2d" : "PM %2.2d", alarmtime::TwelveHour(n - 1)));
+    }
+    for (int n = 1; n <= kMinuteButtons.count; ++n)
+        Find<QWidget>(kMinuteButtons.Name(n))->setAccessibleName(Format("%2.2d分", 5 * (n - 1)));
+    // The purpose buttons show a picture; the label under each names it.
+    for (int n = 1; n <= kPurposeButtons.count; ++n)
+        Find<QWidget>(kPurposeButtons.Name(n))
+            ->setAccessibleName(Find<TLabel>(kPurposeLabels.Name(n))->Caption());
+    ClrWaveSpeedButton->setAccessibleName("ＷＡＶＥファイルのパスをクリア");
+    ClrMidiSpeedButton->setAccessibleName("ＭＩＤＩファイルのパスをクリア");
+    MarkImage->setAccessibleName("バージョン情報");
+    BeepScrollBar->setAccessibleName(Label41->Caption());
+    BeepPanel->setAccessibleDescription(Label41->Caption());
+    WavePanel->setAccessibleDescription(WaveSpeedButton->Caption());
+    MidiPanel->setAccessibleDescription(MidiSpeedButton->Caption());
+    for (TPanel* now : {NowTimePanel1, NowTimePanel2})
+        now->setAccessibleDescription(Label27->Caption());
+    for (TPanel* plan : {PlanTimePanel1, PlanTimePanel2, TimePanel})
+        plan->setAccessibleDescription(Label28->Caption());
+    SetAlert(AlarmPanel);
+}
+
 void TMainForm::BuildLayout() {
     SetCaption(app::kName);
     SetClientSize(kClientWidth, kClientHeight);
     SetColor(clWindow);
     setFont(MakeFont("ＭＳ Ｐゴシック", 12));
-    setWindowIcon(QIcon(layout::LoadPicture(app::kIconPicture)));
+    setWindowIcon(layout::ProgramIcon());
     layout::Build(this, MainLayout(this));
+    NameControls();
     // Components without a window.
     AlarmTimer = new TTimer(this, "AlarmTimer", 2000, true);
     OpenDialog1 = new TOpenDialog(this, "OpenDialog1");

@@ -5,6 +5,7 @@
 #include "platform/system/SuspendGuard.h"
 #include "platform/system/SysUtils.h"
 #include "platform/widgets/Graphics.h"
+#include "platform/widgets/RingingNotice.h"
 
 using namespace sys;
 using namespace vcl;
@@ -101,6 +102,7 @@ void TMainForm::StartSpeedButtonClick() {
     PlanDue = alarmtime::DueFrom(alarmtime::Read(Now()), StrToInt(PlanHour), StrToInt(PlanMinute));
     Armed = true;
     HoldAwake();
+    PrepareRingingNotice();
 }
 
 void TMainForm::ClearSpeedButtonClick() {

@@ -1,10 +1,12 @@
 // Desktop notifications through the session bus's notification service
 // (org.freedesktop.Notifications), one at a time. D-Bus alone: what to say and when is the
-// caller's.
+// caller's. No call here waits for the service: one that hangs must not hold up the caller.
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <functional>
 
 namespace sys {
 
@@ -25,14 +27,30 @@ struct NotificationImage {
     QByteArray rgba;
 };
 
+// What the user may do from the notification: `key` is what the handler is given, `label` what
+// the service shows. The key "default" is clicking the notification itself.
+struct NotificationAction {
+    QString key;
+    QString label;
+};
+using NotificationActionHandler = std::function<void(const QString& key)>;
+
+// Asks the service what it can show, so that the first notification need not wait for it.
+void AskNotificationCapabilities();
+
 // Posts an urgent notification that stays until withdrawn, replacing (withdrawing) the one
-// posted before. Returns at once: the service answers later. No session bus or no service
-// changes nothing but one log line.
+// posted before. Where the service shows actions, it carries `actions`, and `onAction` is called
+// with the key of the one the user chose. Returns at once: the service answers later. No
+// session bus or no service changes nothing but one log line.
 void PostNotification(const NotificationSender& sender, const QString& summary, const QString& body,
-                      const NotificationImage& image);
+                      const NotificationImage& image, const QList<NotificationAction>& actions = {},
+                      const NotificationActionHandler& onAction = {});
 
 // Withdraws the notification posted last, also one whose service has not answered yet (it is
-// withdrawn as soon as the service answers).
-void WithdrawNotification();
+// withdrawn as soon as the service answers). Returns at once.
+enum class WithdrawWhen { Running, ProgramEnds };
+// At the program's end the withdrawal is seen off the connection before it returns: the bus,
+// not the service, is waited for.
+void WithdrawNotification(WithdrawWhen when = WithdrawWhen::Running);
 
 }  // namespace sys

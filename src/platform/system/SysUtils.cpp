@@ -207,7 +207,7 @@ QString ResolvedExePath(const QString& link) {
     if (real.isEmpty())
         qCWarning(LogSettings).noquote()
             << "the executable's path is unknown:" << link
-            << "leads to no file; the settings file is looked for in the working folder";
+            << "leads to no file; what lies beside the program is looked for in the working folder";
     return real;
 }
 

@@ -77,6 +77,7 @@ bool WaylandPluginInstalled() {
     return false;
 }
 
+// Only what brings a window someone sees: an alarm clock without one rings for nobody.
 QString NoWindowLine(const DisplaySurroundings& around) {
     const QString x = around.display.isEmpty() ? QString("DISPLAY is not set")
                                                : QString("no X server answers on DISPLAY=%1")
@@ -87,7 +88,7 @@ QString NoWindowLine(const DisplaySurroundings& around) {
     return QString(
                "zephorin: cannot open a window: %1 and %2; start it in a desktop session or "
                "set DISPLAY to a running X server (on a Wayland desktop install xwayland, or "
-               "qt6-wayland; QT_QPA_PLATFORM=offscreen runs it without a window)")
+               "qt6-wayland)")
         .arg(x, wayland);
 }
 

@@ -135,33 +135,73 @@ xcb_window_t FrameExtentsWritten(xcb_connection_t* c, const xcb_generic_event_t*
     return notify->atom == Atom(c, "_NET_FRAME_EXTENTS") ? notify->window : 0;
 }
 
-bool ViewableInFront(xcb_connection_t* c, xcb_window_t w, const QSet<xcb_window_t>& ours) {
+namespace {
+
+// The child of the root that holds `w`: the window manager's frame, or `w` itself.
+xcb_window_t TopLevel(xcb_connection_t* c, xcb_window_t w, xcb_window_t root) {
+    for (;;) {
+        const Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        if (!tree)
+            return 0;
+        if (tree->parent == root || tree->parent == XCB_WINDOW_NONE)
+            return w;
+        w = tree->parent;
+    }
+}
+
+}  // namespace
+
+bool ViewableInFront(xcb_connection_t* c, xcb_window_t w, const QRect& area,
+                     const QSet<xcb_window_t>& ours) {
     if (!Viewable(c, w))
         return false;
-    const auto list =
-        Property(c, Root(c), Atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 4096);
-    if (!list || list->format != 32 || xcb_get_property_value_length(list.get()) == 0)
-        return true;
-    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
-    const int count = xcb_get_property_value_length(list.get()) / 4;
-    const xcb_atom_t type = Atom(c, "_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t dock = Atom(c, "_NET_WM_WINDOW_TYPE_DOCK");
-    int at = count;
+    const xcb_window_t root = Root(c);
+    const xcb_window_t top = TopLevel(c, w, root);
+    const Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+        c,
+        xcb_translate_coordinates(c, w, root, static_cast<int16_t>(area.x()),
+                                  static_cast<int16_t>(area.y())),
+        nullptr));
+    const Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    if (!top || !at || !tree)
+        return false;
+    const QRect seen(at->dst_x, at->dst_y, area.width(), area.height());
+    QSet<xcb_window_t> oursOnTop;
+    for (const xcb_window_t mine : ours)
+        oursOnTop.insert(TopLevel(c, mine, root));
+
+    // Bottom to top: only what lies above our top-level can cover it.
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    int from = -1;
     for (int i = 0; i < count; ++i) {
-        if (ids[i] == w)
-            at = i;
+        if (children[i] == top)
+            from = i + 1;
     }
-    if (at == count)
-        return false;  // not managed: not shown
-    for (int i = at + 1; i < count; ++i) {
-        const auto t = Property(c, ids[i], type, XCB_ATOM_ATOM, 1);
-        const bool isDock =
-            t && t->format == 32 && xcb_get_property_value_length(t.get()) >= 4 &&
-            *static_cast<const xcb_atom_t*>(xcb_get_property_value(t.get())) == dock;
-        if (!isDock && !ours.contains(ids[i]) && Viewable(c, ids[i]))
-            return false;
+    if (from < 0)
+        return false;
+    // All the questions first, then the answers: one round trip however many windows lie above.
+    QList<std::pair<xcb_get_window_attributes_cookie_t, xcb_get_geometry_cookie_t>> asked;
+    for (int i = from; i < count; ++i) {
+        if (!oursOnTop.contains(children[i]))
+            asked.append(
+                {xcb_get_window_attributes(c, children[i]), xcb_get_geometry(c, children[i])});
     }
-    return true;
+    bool covered = false;
+    for (const auto& [attributesCookie, geometryCookie] : asked) {
+        const Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
+        const Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+        // An input-only window draws nothing: it hides nothing.
+        if (covered || !attributes || !g || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+            attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+            continue;
+        const int border = 2 * g->border_width;
+        covered = QRect(g->x, g->y, g->width + border, g->height + border).intersects(seen);
+    }
+    return !covered;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QMargins>
+#include <QRect>
 #include <QSet>
 #include <cstdlib>
 #include <initializer_list>
@@ -49,10 +50,11 @@ bool AskFrameExtents(xcb_connection_t* c, xcb_window_t w);
 // The window whose frame's widths the event says were written, or 0 for any other event.
 xcb_window_t FrameExtentsWritten(xcb_connection_t* c, const xcb_generic_event_t* event);
 
-// True when `w` is mapped and no window the window manager stacks above it covers it: docks
-// and the windows in `ours` (boxes of the program over it) aside. A manager that keeps no
-// stacking list cannot say; the window counts as in front then.
-bool ViewableInFront(xcb_connection_t* c, xcb_window_t w, const QSet<xcb_window_t>& ours);
+// True when `w` is mapped and no mapped window above it in the server's own stacking order
+// (override-redirect ones too, as screen lockers map) covers any of `area`, in `w`'s pixels.
+// Windows in `ours` (boxes of the program over it) and what holds them do not count.
+bool ViewableInFront(xcb_connection_t* c, xcb_window_t w, const QRect& area,
+                     const QSet<xcb_window_t>& ours);
 
 // While one lives, an exit() that Qt's X11 plug-in makes when `c` breaks (the server ended,
 // the user logged out) logs the reason and ends at once with exit code 1, without destroying

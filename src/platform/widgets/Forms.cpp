@@ -9,8 +9,10 @@
 #include <algorithm>
 
 #include "platform/system/Log.h"
+#include "platform/widgets/Accessible.h"
 #include "platform/widgets/Cover.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Focus.h"
 #include "platform/widgets/WindowFrame.h"
 
 using namespace sys;
@@ -33,6 +35,13 @@ TApplication* Application = &theApplication;
 TForm::TForm(const char* name) : QWidget(nullptr, Qt::Window) {
     setObjectName(name);
     SetBorderIcons(biSystemMenu | biMinimize);
+    InstallAccessibility();
+}
+
+bool TForm::focusNextPrevChild(bool next) {
+    if (QWidget* to = NextTabStop(this, focusWidget(), next))
+        to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void TForm::SetClientSize(int width, int height) {

@@ -71,6 +71,8 @@ class TForm : public QWidget {
 
   protected:
     bool event(QEvent* event) override;
+    // Tab and Shift+Tab, by the stops of Focus.h.
+    bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

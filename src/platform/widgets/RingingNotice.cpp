@@ -1,13 +1,14 @@
 #include "platform/widgets/RingingNotice.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPointer>
-#include <QSet>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
+#include "platform/system/SessionLock.h"
 #include "platform/system/X11.h"
+#include "platform/widgets/HandlerBoundary.h"
 #include "platform/widgets/WindowFrame.h"
 
 using namespace sys;
@@ -18,30 +19,23 @@ namespace {
 
 constexpr int kLookAfterMs = 1000;  // how long the window has to come forward
 
-// The look a second after the ringing began, while it is to come.
+// The look a second after the ringing began, and the session's lock answers, while they are to
+// come; deleting it ends both.
 QPointer<QTimer> look;
 
-// Viewable, in front and active (it or a box of the program's over it has the keyboard): the
-// user sees the ringing window.
-bool CameForward(QWidget* window) {
-    if (!window->isVisible() || window->isMinimized() || !QApplication::activeWindow())
-        return false;
-    xcb_connection_t* c = X11Connection();
-    if (!c)
-        return true;  // Qt's own word is all there is
-    QSet<xcb_window_t> ours;
-    for (const QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->testAttribute(Qt::WA_WState_Created))
-            ours.insert(static_cast<xcb_window_t>(top->internalWinId()));
-    }
-    return x11::ViewableInFront(c, static_cast<xcb_window_t>(window->winId()), ours);
-}
+struct Notice {
+    QWidget* window;
+    NotificationSender sender;
+    QString summary;
+    QString body;
+    QList<NotificationAction> actions;
+    NotificationActionHandler onAction;
+};
 
-void Post(QWidget* window, const NotificationSender& sender, const QString& summary,
-          const QString& body) {
+void Post(const Notice& n) {
     NotificationImage image;
     const QImage icon =
-        window->windowIcon().pixmap(64).toImage().convertToFormat(QImage::Format_RGBA8888);
+        n.window->windowIcon().pixmap(64).toImage().convertToFormat(QImage::Format_RGBA8888);
     if (!icon.isNull()) {
         image.width = icon.width();
         image.height = icon.height();
@@ -49,32 +43,56 @@ void Post(QWidget* window, const NotificationSender& sender, const QString& summ
         image.rgba = QByteArray(reinterpret_cast<const char*>(icon.constBits()),
                                 static_cast<qsizetype>(icon.sizeInBytes()));
     }
-    PostNotification(sender, summary, body, image);
+    PostNotification(n.sender, n.summary, n.body, image, n.actions, n.onAction);
 }
 
 }  // namespace
 
-void NoticeRinging(QWidget* window, const NotificationSender& sender, const QString& summary,
-                   const QString& body) {
+void PrepareRingingNotice() {
+    AskNotificationCapabilities();
+}
+
+void NoticeRinging(QWidget* window, const QWidget* part, const NotificationSender& sender,
+                   const QString& summary, const QString& body,
+                   const QList<NotificationAction>& actions,
+                   const NotificationActionHandler& onAction) {
     WithdrawRingingNotice();
+    // The service's signal reaches the handler through the event loop: exceptions stop here.
+    const auto handler = [window, onAction](const QString& key) {
+        if (onAction)
+            RunHandler([&] { onAction(key); }, window, "notification action");
+    };
+    const Notice notice{window, sender, summary, body, actions, handler};
     if (x11::WaylandSession()) {
-        Post(window, sender, summary, body);
+        Post(notice);
         return;
     }
     auto* timer = new QTimer(window);
     timer->setSingleShot(true);
     look = timer;
-    QObject::connect(timer, &QTimer::timeout, window, [window, sender, summary, body, timer] {
-        timer->deleteLater();
-        if (!CameForward(window))
-            Post(window, sender, summary, body);
+    // Posted once, at the look or when the lock is told, whichever says so first.
+    auto posted = std::make_shared<bool>(false);
+    auto once = [notice, posted] {
+        if (!*posted)
+            Post(notice);
+        *posted = true;
+    };
+    auto locked = std::make_shared<bool>(false);
+    AskSessionLocked(timer, [locked, timer, once] {
+        *locked = true;
+        if (!timer->isActive())
+            once();
+    });
+    QObject::connect(timer, &QTimer::timeout, window, [window, part, locked, once] {
+        if (*locked || !ViewableInFront(window, part))
+            once();
     });
     timer->start(kLookAfterMs);
 }
 
-void WithdrawRingingNotice() {
+void WithdrawRingingNotice(WithdrawWhen when) {
     delete look;
-    WithdrawNotification();
+    WithdrawNotification(when);
 }
 
 }  // namespace vcl

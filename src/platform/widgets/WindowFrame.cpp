@@ -1,12 +1,14 @@
 #include "platform/widgets/WindowFrame.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QGuiApplication>
+#include <QSet>
 #include <QThread>
 #include <QVariant>
 #include <QWidget>
+#include <QtMath>
 #include <algorithm>
 
 #include "platform/system/Log.h"
@@ -112,6 +114,24 @@ std::optional<QMargins> RequestFrameExtents(QWidget* window) {
     qCDebug(LogUi) << "the window manager did not tell the frame of" << window->objectName()
                    << "within" << kAnswerMs << "ms";
     return std::nullopt;
+}
+
+bool ViewableInFront(QWidget* window, const QWidget* part) {
+    if (!window->isVisible() || window->isMinimized())
+        return false;
+    xcb_connection_t* c = X11Connection();
+    if (!c || !window->testAttribute(Qt::WA_WState_Created))
+        return c ? false : QApplication::activeWindow() != nullptr;
+    QSet<xcb_window_t> ours;
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != window && top->isVisible() && top->testAttribute(Qt::WA_WState_Created))
+            ours.insert(static_cast<xcb_window_t>(top->internalWinId()));
+    }
+    const qreal scale = window->devicePixelRatio();
+    const QRect area(part->mapTo(window, QPoint(0, 0)), part->size());
+    const QRect pixels(qFloor(area.x() * scale), qFloor(area.y() * scale),
+                       qCeil(area.width() * scale), qCeil(area.height() * scale));
+    return x11::ViewableInFront(c, Id(window), pixels, ours);
 }
 
 }  // namespace vcl

@@ -28,6 +28,11 @@ void AskFrameExtents(QWidget* window);
 // The frame's widths as the window manager has written them for `window` now, without asking.
 std::optional<QMargins> KnownFrameExtents(QWidget* window);
 
+// True when `window` is mapped and nothing but the program's own windows lies over any of
+// `part` (a widget in it), as the X server stacks them; without X11, when Qt says the window is
+// shown, not minimised and active.
+bool ViewableInFront(QWidget* window, const QWidget* part);
+
 // Sent to a top-level widget whenever the window manager writes its frame's widths, as it does
 // when it puts the frame around the window: then also managers that answer no requests tell.
 QEvent::Type FrameExtentsChangedEvent();
