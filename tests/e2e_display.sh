@@ -6,7 +6,7 @@
 source "$(dirname "$0")/support/xsession.sh"
 binary=$(readlink -f "$1")
 xs_start
-xvfb_pid=${XS_PIDS[0]}
+xvfb_pid=$XS_XVFB
 xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n'
 mkdir -p "$XS_TMP/run"
 chmod 700 "$XS_TMP/run"

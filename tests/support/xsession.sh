@@ -31,45 +31,37 @@ xs_exec_faked() {
 }
 trap xs_cleanup EXIT
 
-# Starts Xvfb on a free display and openbox on it. A display is taken only when our own server
-# answers on it and is still running a moment later: one that exits (the display was taken
-# after all) or does not answer sends us on to the next display.
+# Starts Xvfb on a display of its own and openbox on it, and returns once the window manager
+# manages the screen. The server picks a free display itself (-displayfd), taking its lock file
+# at once, so scripts started together never race for one; it tells the number once it takes
+# connections. XS_SCREEN sets the screen (default 1024x768x24); DISPLAY is exported.
+XS_SERVERS=0
 xs_start() {
-    local n i pid up
-    for n in $(seq 90 150); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -screen 0 ${XS_SCREEN:-1024x768x24} -nolisten tcp >"$XS_TMP/xvfb.log" 2>&1 &
-        pid=$!
-        export DISPLAY=":$n"
-        up=false
-        for i in $(seq 100); do
-            kill -0 "$pid" 2>/dev/null || break
-            if xdpyinfo >/dev/null 2>&1; then
-                up=true
-                break
-            fi
-            sleep 0.1
-        done
-        if $up; then
-            sleep 0.2
-            kill -0 "$pid" 2>/dev/null && xdpyinfo >/dev/null 2>&1 || up=false
-        fi
-        if ! $up; then
-            echo "Xvfb on :$n did not come up; its log:" >&2
-            cat "$XS_TMP/xvfb.log" >&2
-            kill "$pid" 2>/dev/null || true
-            wait "$pid" 2>/dev/null || true
-            continue
-        fi
-        XS_PIDS+=($pid)
-        openbox --config-file /dev/null >"$XS_TMP/openbox.log" 2>&1 &
-        XS_PIDS+=($!)
-        sleep 0.5
-        return 0
+    local n=$XS_SERVERS
+    XS_SERVERS=$((n + 1))
+    XS_NUMBER="$XS_TMP/display$n" XS_XVFB_LOG="$XS_TMP/xvfb$n.log"
+    : >"$XS_NUMBER"
+    Xvfb -displayfd 3 -screen 0 "${XS_SCREEN:-1024x768x24}" -nolisten tcp 3>"$XS_NUMBER" \
+        >"$XS_XVFB_LOG" 2>&1 &
+    XS_XVFB=$!
+    XS_PIDS+=($XS_XVFB)
+    # The number comes with its newline: only a whole line is read.
+    local end=$((SECONDS + 30))
+    until read -r XS_DISPLAY_NUMBER <"$XS_NUMBER" && [ -n "$XS_DISPLAY_NUMBER" ]; do
+        kill -0 "$XS_XVFB" 2>/dev/null && ((SECONDS < end)) ||
+            { cat "$XS_XVFB_LOG" >&2; xs_fail "Xvfb took no display"; }
+        sleep 0.05
     done
-    echo "no free display" >&2
-    exit 1
+    export DISPLAY=":$XS_DISPLAY_NUMBER"
+    XS_OPENBOX_LOG="$XS_TMP/openbox$n.log"
+    openbox --config-file /dev/null >"$XS_OPENBOX_LOG" 2>&1 &
+    XS_PIDS+=($!)
+    xs_wait_for 30 _xs_wm_managing ||
+        { cat "$XS_OPENBOX_LOG" >&2; xs_fail "openbox did not take $DISPLAY"; }
 }
+# openbox sets the root's _NET_SUPPORTING_WM_CHECK once it holds the screen's window-manager
+# selection and the root's redirection: a window mapped from then on is managed.
+_xs_wm_managing() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # Prints the ids of the visible windows named exactly so (xdotool alone ignores letter case).
 xs_find_window() {
@@ -99,7 +91,7 @@ xs_wait_for() {
     local end=$((SECONDS + limit))
     until "$@"; do
         ((SECONDS < end)) || return 1
-        sleep 0.2
+        sleep 0.1
     done
 }
 
