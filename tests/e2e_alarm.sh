@@ -15,26 +15,14 @@ xs_start
 
 # SoundKind 0: no sound, no first-run box.
 xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n'
-clock="$XS_TMP/clock"
-stand() { echo "2026-12-20 $1" >"$clock"; }  # the clock stands at this time
-run() { echo "@2026-12-20 $1" >"$clock"; }   # it runs on from this time
+stand() { xs_clock_stands "2026-12-20 $1"; }  # the clock stands at this time
+run() { xs_clock_runs "2026-12-20 $1"; }      # it runs on from this time
 stand 07:28:30
-mkdir -p "$XS_TMP/run"
-chmod 700 "$XS_TMP/run"
-(
-    cd "$app"
-    export TZ=UTC XDG_RUNTIME_DIR="$XS_TMP/run" FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_NO_CACHE=1
-    export FAKETIME_TIMESTAMP_FILE="$clock"
-    unset FAKETIME QT_QPA_PLATFORM WAYLAND_DISPLAY
-    xs_exec_faked ./zephorin >"$XS_TMP/app.log" 2>&1
-) &
-pid=$!
-XS_PIDS+=($pid)
+xs_start_faked "$XS_TMP/app.log"
 
 fail() {
     # E2E_KEEP=dir keeps the screenshot and the logs for a look.
     [ -n "${E2E_KEEP:-}" ] && cp -r "$XS_TMP" "$E2E_KEEP"
-    [ -f "$XS_TMP/app.log" ] && sed 's/^/  app: /' "$XS_TMP/app.log" >&2
     xs_fail "$*"
 }
 

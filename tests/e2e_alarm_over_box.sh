@@ -10,16 +10,8 @@ xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\n'
 
 # The wall clock stands at 07:27:00 until the box is open, then runs on over 07:30; the timers
 # keep real time.
-clock="$XS_TMP/clock"
-echo "2026-12-20 07:27:00" >"$clock"
-(
-    export TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_NO_CACHE=1
-    export FAKETIME_TIMESTAMP_FILE="$clock"
-    unset FAKETIME
-    xs_exec_faked "$app/zephorin"
-) &
-pid=$!
-XS_PIDS+=($pid)
+xs_clock_stands "2026-12-20 07:27:00"
+xs_start_faked "$XS_TMP/app.log"
 main=$(xs_wait_window Zephorin) || xs_fail "no main window"
 sleep 0.5
 # Where the window manager placed the window: it comes back there from its icon.
@@ -51,7 +43,7 @@ xs_press "$main" mark
 box=$(xs_wait_window "Zephorinについて") || xs_fail "no about box"
 
 # 07:30 comes a second after the clock runs on.
-echo "@2026-12-20 07:29:59" >"$clock"
+xs_clock_runs "2026-12-20 07:29:59"
 for i in $(seq 300); do
     state=$(xprop -id "$main" _NET_WM_STATE 2>/dev/null || true)
     case "$state" in *ABOVE*) break ;; esac

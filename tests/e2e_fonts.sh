@@ -14,11 +14,7 @@ total=$(env "${fonts_env[@]}" fc-list | wc -l)
 [ "$total" -ge 2500 ] || xs_fail "the many-font desktop has only $total fonts"
 xs_install_app "$binary"
 # The clock panels show a frozen time, so that pictures of two runs can be compared.
-echo '2026-05-13 13:54:20' >"$XS_TMP/clock"
-export TZ=UTC XDG_RUNTIME_DIR="$XS_TMP/run"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-clock=(FAKETIME_TIMESTAMP_FILE="$XS_TMP/clock" FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1
-    LD_PRELOAD="$libfaketime")
+xs_clock_stands "2026-05-13 13:54:20"
 
 # Starts a first run with the variables given (and CMD..., to start it through): pictures the
 # first-run message into NAME-box.png, then the main window into NAME-main.png; its standard
@@ -29,13 +25,7 @@ pictures() {  # NAME [VAR=VALUE...] [-- CMD...]
     while [ $# -gt 0 ] && [ "$1" != -- ]; do vars+=("$1") && shift; done
     [ $# -gt 0 ] && shift
     rm -f "$app/Zephorin.Ini"
-    (
-        xs_clear_clock_shm "$BASHPID"  # what an earlier run left under this process id
-        exec env -u FAKETIME_SHARED "${clock[@]}" "${vars[@]}" "$@" "$app/zephorin" \
-            2>"$XS_TMP/$name.log"
-    ) &
-    pid=$!
-    XS_PIDS+=($pid)
+    xs_start_faked "$XS_TMP/$name.log" "${vars[@]}" -- "$@"
     box=$(xs_wait_window zephorin) || xs_fail "$name: no first-run message"
     sleep 0.5
     import -window "$box" "$XS_TMP/$name-box.png"

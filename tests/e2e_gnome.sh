@@ -17,7 +17,6 @@ xs_need_faketime
 log="$XS_TMP/app.log"
 notices="$XS_TMP/notices"
 fail() {
-    [ -f "$log" ] && sed 's/^/  app: /' "$log" >&2
     [ -f "$XS_TMP/mutter.log" ] && tail -n 20 "$XS_TMP/mutter.log" | sed 's/^/  mutter: /' >&2
     xs_fail "$*"
 }
@@ -43,16 +42,10 @@ XS_PIDS+=($!)
 xs_wait_for 20 grep -q ready "$XS_TMP/server.out" || fail "the notification service did not start"
 
 xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n'
-clock="$XS_TMP/clock"
-echo "2026-12-20 07:29:00" >"$clock"
-(
-    cd "$app"
-    export TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_NO_CACHE=1 FAKETIME_TIMESTAMP_FILE="$clock"
-    unset FAKETIME
-    QT_QPA_PLATFORM=wayland xs_exec_faked ./zephorin >"$log" 2>&1
-) &
-pid=$!
-XS_PIDS+=($pid)
+xs_clock_stands "2026-12-20 07:29:00"
+# The compositor's session as it is, QT_QPA_PLATFORM=wayland on top.
+xs_start_faked "$log" QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
+    XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR"
 
 caption() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
 # The program's main window on the X display, whatever its caption.
@@ -79,10 +72,10 @@ active() { xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*' | xargs printf
 logo_focused() { [ "$(active)" = "$l" ]; }
 xs_wait_for 20 logo_focused || fail "xlogo did not get the focus"
 
-echo "@2026-12-20 07:29:58" >"$clock"
+xs_clock_runs "2026-12-20 07:29:58"
 ringing() { [ "$(caption "$w")" = Zephorin ] && xwininfo -id "$w" | grep -q IsViewable; }
 xs_wait_for 30 ringing || fail "the alarm did not ring at 07:30"
-echo "2026-12-20 07:30:05" >"$clock"
+xs_clock_stands "2026-12-20 07:30:05"
 # Later in the stacking list is higher on the screen.
 above() {
     local list at_logo at_main

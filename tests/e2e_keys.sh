@@ -12,17 +12,9 @@ xs_start
 xs_install_app "$binary"
 ini="$app/Zephorin.Ini"
 printf '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=12\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n' >"$ini"
-# The clock stands where this file says, read anew at every look.
-clock="$XS_TMP/clock"
-echo "2026-12-20 07:20:00" >"$clock"
-(
-    export TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_NO_CACHE=1
-    export FAKETIME_TIMESTAMP_FILE="$clock"
-    unset FAKETIME
-    xs_exec_faked "$app/zephorin"
-) &
-pid=$!
-XS_PIDS+=($pid)
+# The clock stands where its file says, read anew at every look.
+xs_clock_stands "2026-12-20 07:20:00"
+xs_start_faked "$XS_TMP/app.log"
 main=$(xs_wait_window Zephorin) || xs_fail "no main window"
 sleep 0.5
 xdotool windowactivate --sync "$main"
@@ -82,7 +74,7 @@ wait_until() {
     return 1
 }
 wait_until caption_is 約束07:30 Iconic || xs_fail "Start did not send the window to its icon"
-echo "2026-12-20 07:30:00" >"$clock"
+xs_clock_stands "2026-12-20 07:30:00"
 wait_until caption_is Zephorin Normal || xs_fail "the alarm did not ring at 07:30"
 # No key counts until the keyboard has been quiet for a second since the window came forward.
 xs_past_guard
@@ -92,7 +84,7 @@ wait_until caption_is 約束07:30 Iconic ||
     xs_fail "Tab, Tab, Tab and Space did not snooze: a covered control took a Tab"
 expect 2 59 "keys while ringing"
 
-echo "2026-12-20 07:33:00" >"$clock"
+xs_clock_stands "2026-12-20 07:33:00"
 wait_until caption_is Zephorin Normal || xs_fail "the alarm did not ring again at 07:33"
 xs_past_guard
 xs_press "$main" ok

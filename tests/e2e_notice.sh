@@ -16,16 +16,12 @@ cover=$(readlink -f "$3")
 xs_need_faketime
 xs_start
 xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n'
-clock="$XS_TMP/clock"
-stand() { echo "2026-12-20 $1" >"$clock"; }
-run() { echo "@2026-12-20 $1" >"$clock"; }
-mkdir -p "$XS_TMP/run"
-chmod 700 "$XS_TMP/run"
+stand() { xs_clock_stands "2026-12-20 $1"; }
+run() { xs_clock_runs "2026-12-20 $1"; }
 log="$XS_TMP/app.log"
 notices="$XS_TMP/notices"
 
 fail() {
-    [ -f "$log" ] && sed 's/^/  app: /' "$log" >&2
     [ -f "$notices" ] && sed 's/^/  service: /' "$notices" >&2
     xs_fail "$*"
 }
@@ -55,16 +51,7 @@ stop_server() {
 # waits for the first ringing; `pid` and `w` are set. $before_minute runs once the plan is armed.
 start_and_ring() {
     stand 07:29:00
-    (
-        cd "$app"
-        export TZ=UTC XDG_RUNTIME_DIR="$XS_TMP/run" FAKETIME_DONT_FAKE_MONOTONIC=1
-        export FAKETIME_NO_CACHE=1 FAKETIME_TIMESTAMP_FILE="$clock"
-        unset FAKETIME QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_SESSION_TYPE
-        [ $# -gt 0 ] && export "$@"
-        xs_exec_faked ./zephorin >"$log" 2>&1
-    ) &
-    pid=$!
-    XS_PIDS+=($pid)
+    xs_start_faked "$log" "$@"
     xs_wait_for 30 has_window || fail "the main window did not appear"
     sleep 1
     xs_arm "$(xs_main_window)" 7 30 2

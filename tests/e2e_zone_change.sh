@@ -12,7 +12,6 @@ xs_need_faketime
 xs_start
 
 xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n'
-clock_file="$XS_TMP/clock"
 zone="$XS_TMP/localtime"
 zones=/usr/share/zoneinfo
 [ -f "$zones/Europe/Berlin" ] && [ -f "$zones/Asia/Tokyo" ] || xs_fail "missing zone files (package tzdata)"
@@ -20,19 +19,10 @@ zones=/usr/share/zoneinfo
 # The program's wall clock, from the given date and time on; the clock library reads it in the
 # zone the program is in when it reads the file. A day of our own: nothing here depends on the
 # real date or hour.
-set_clock() {
-    echo "@$1" >"$clock_file"
-}
+set_clock() { xs_clock_runs "$1"; }
 
 start_program() {  # TZ
-    (
-        export TZ=$1 FAKETIME_TIMESTAMP_FILE="$clock_file" FAKETIME_NO_CACHE=1
-        export FAKETIME_DONT_FAKE_MONOTONIC=1 QT_LOGGING_RULES="zephorin.clock.info=true"
-        unset FAKETIME
-        xs_exec_faked "$app/zephorin" >"$XS_TMP/app.log" 2>&1
-    ) &
-    pid=$!
-    XS_PIDS+=($pid)
+    xs_start_faked "$XS_TMP/app.log" TZ="$1" QT_LOGGING_RULES="zephorin.clock.info=true"
     main=$(xs_wait_window Zephorin) || xs_fail "no main window"
     sleep 0.5
 }

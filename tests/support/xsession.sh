@@ -184,6 +184,42 @@ xs_need_faketime() {
     [ -n "$libfaketime" ] || xs_fail "missing libfaketimeMT (package faketime)"
 }
 
+# The program's wall clock, read from this file at every look (the timers keep real time): a
+# date and time that stands ("2026-12-20 07:29:58") or one the clock runs on from ("@..."). The
+# clock library reads it in the program's time zone whenever it changes.
+XS_CLOCK="$XS_TMP/clock"
+xs_clock_stands() { echo "$1" >"$XS_CLOCK"; }  # DATE TIME
+xs_clock_runs() { echo "@$1" >"$XS_CLOCK"; }   # DATE TIME
+
+# Starts the program copied by xs_install_app, in its folder, on the wall clock of XS_CLOCK, in
+# TZ=UTC with a runtime folder of its own, neither Wayland nor a Qt platform chosen; VAR=VALUE
+# arguments, exported after those, add to them or change them. With CMD... after --, CMD starts
+# the program (its last argument). Standard output and error go to LOG; `pid` is set.
+#   xs_start_faked LOG [VAR=VALUE...] [-- CMD...]
+xs_start_faked() {
+    local log=$1 vars=()
+    shift
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        vars+=("$1")
+        shift
+    done
+    [ $# -gt 0 ] && shift
+    [ -n "${libfaketime:-}" ] || xs_need_faketime
+    [ -f "$XS_CLOCK" ] || xs_fail "the clock is not set (xs_clock_stands, xs_clock_runs)"
+    mkdir -p -m 700 "$XS_TMP/run"
+    XS_APP_LOG=$log
+    (
+        cd "$app"
+        export TZ=UTC XDG_RUNTIME_DIR="$XS_TMP/run" FAKETIME_TIMESTAMP_FILE="$XS_CLOCK"
+        export FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1
+        unset FAKETIME QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_SESSION_TYPE
+        [ ${#vars[@]} -eq 0 ] || export "${vars[@]}"
+        xs_exec_faked "$@" ./zephorin >"$log" 2>&1
+    ) &
+    pid=$!
+    XS_PIDS+=($pid)
+}
+
 # Copies the program into its own folder, $XS_TMP/app, and sets `app` to that folder; the
 # settings file beside it is written from the second argument when one is given.
 xs_install_app() {
@@ -193,8 +229,9 @@ xs_install_app() {
     if [ $# -ge 2 ]; then printf '%b' "$2" >"$app/Zephorin.Ini"; fi
 }
 
-# Fails the test with a message.
+# Fails the test with a message, after what the program started last said.
 xs_fail() {
+    [ -s "${XS_APP_LOG:-}" ] && sed 's/^/  app: /' "$XS_APP_LOG" >&2
     echo "FAIL: $*" >&2
     exit 1
 }
