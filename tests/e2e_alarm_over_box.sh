@@ -69,8 +69,8 @@ for i in $(seq 50); do
 done
 box_above || xs_fail "the about box lies under the ringing window ($stack)"
 
-# OK closes the box (its button at 140,170 105x21); then わかったよ ends the program.
-xs_click "$box" $((140 + 52)) $((170 + 10))
+# OK closes the box; then わかったよ ends the program.
+xs_press "$box" about_ok
 sleep 0.5
 [ -z "$(xs_find_window "Zephorinについて")" ] || xs_fail "the about box is still open"
 # The box closed, the ringing window takes the focus for the first time: its guard starts now.

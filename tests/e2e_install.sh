@@ -71,10 +71,10 @@ XS_PIDS+=($pid)
 xdotool windowactivate --sync "$box" key Return
 main=$(xs_wait_window Zephorin) || xs_fail "no main window after the message"
 sleep 0.5
-xs_click "$main" $((492 + 42)) $((296 + 8)) # 設定を保存
+xs_press "$main" save
 for i in $(seq 50); do [ -f "$settings" ] && break; sleep 0.1; done
 [ -f "$settings" ] || xs_fail "no settings file beside the installed program"
-xs_click "$main" 534 208 # 終了する
+xs_press "$main" quit
 for i in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && xs_fail "the program did not end"
 [ -z "$(ls "$HOME")" ] || xs_fail "the program wrote into HOME: $(ls -A "$HOME")"

@@ -129,14 +129,16 @@ xs_ringing() {
     return 1
 }
 
-# The centre of a control the scripts click, in client coordinates of the main window (the
-# layout's left and top, the group box's offset, half the size):
-#   hour H (0-23), minute M (0-55), purpose N (1-8), start, more, ok, mark, sound, save, quit.
+# The centre of a control the scripts click, in client coordinates of its window (the layout's
+# left and top, a group box's offset, half the size; test_layout checks each against the window
+# as built): hour H (0-23), minute M (0-55), purpose N (1-8), start, more, ok, mark, sound, save,
+# quit of the main window, about_ok of the about box.
+XS_PURPOSE_LEFT=(12 55 98 141 183 226 269 312)
 xs_at() {
     case $1 in
     hour) echo $((12 + 8 + 23 * $2 + 10)) $((6 + 44 + 11)) ;;
     minute) echo $((12 + 8 + 23 * ($2 / 5) + 10)) $((84 + 18 + 11)) ;;
-    purpose) echo $((12 + 12 + 43 * ($2 - 1) + 19)) $((138 + 20 + 19)) ;;
+    purpose) echo $((12 + XS_PURPOSE_LEFT[$2 - 1] + 19)) $((138 + 20 + 19)) ;;
     start) echo $((392 + 46)) $((144 + 37)) ;;   # スタート
     ok) echo $((208 + 60)) $((180 + 15)) ;;      # わかったよ
     more) echo $((352 + 60)) $((180 + 15)) ;;    # もう少し待って
@@ -144,11 +146,12 @@ xs_at() {
     sound) echo $((496 + 38)) $((171 + 10)) ;;   # 音の選択
     quit) echo $((496 + 38)) $((198 + 10)) ;;    # 終了する
     save) echo $((492 + 42)) $((296 + 8)) ;;     # 設定を保存
+    about_ok) echo $((140 + 52)) $((170 + 10)) ;; # the about box's OK
     *) xs_fail "no control '$1' in the table" ;;
     esac
 }
 
-# Clicks a control of the main window by its name in the table above: xs_press WINDOW NAME [N].
+# Clicks a control by its name in the table above: xs_press WINDOW NAME [N].
 xs_press() {
     local id=$1
     shift
