@@ -29,7 +29,6 @@ fail() {
 
 wm_state() { xprop -id "$1" WM_STATE | awk '/window state:/ {print $3}'; }
 net_state() { xprop -id "$1" _NET_WM_STATE; }
-active() { xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*' | xargs printf '%d'; }
 place() { xwininfo -id "$1" | awk '/Absolute upper-left/ {printf "%s ", $4}'; }
 # Does the area x,y,w,h of the window, as the screen shows it, hold a pixel of this colour
 # (e.g. "#FF0000")? Grabbed from the screen, so another window lying over it hides it.
@@ -88,8 +87,7 @@ xs_wait_for 30 ringing || fail "the alarm did not bring the window back at 07:30
 stand 07:30:05
 on_top() { net_state "$w" | grep -q _NET_WM_STATE_ABOVE; }
 xs_wait_for 10 on_top || fail "the ringing window is not kept above others: $(net_state "$w")"
-focused() { [ "$(active)" = "$w" ]; }
-xs_wait_for 10 focused || fail "the ringing window has not the focus"
+xs_came_forward "$w" || fail "the ringing window has not the focus"
 # The window manager animates the restore; the window ends where it was.
 in_place() { [ "$(place "$w")" = "$start_place" ]; }
 xs_wait_for 10 in_place || fail "the window moved: $(place "$w") not $start_place"
@@ -97,7 +95,7 @@ xs_wait_for 20 has_colour "$w" 180 34 397 55 "#FF0000" || fail "no red AlarmLabe
 xs_wait_for 20 has_colour "$w" 208 108 265 55 "#0000FF" || fail "no blue planned time in TimePanel"
 
 # ---- the snooze: minimised again with the time that rang, until 07:33
-xs_past_guard
+xs_past_guard "$w"
 xs_press "$w" more
 xs_wait_for 20 minimised || fail "the snooze did not minimise the window with the caption 約束07:30"
 stand 07:32:59
@@ -108,12 +106,12 @@ run 07:32:59
 xs_wait_for 30 ringing || fail "the alarm did not ring again at 07:33"
 stand 07:33:05
 xs_wait_for 10 on_top || fail "the second ringing is not kept above others"
-xs_wait_for 10 focused || fail "the second ringing has not the focus"
+xs_came_forward "$w" || fail "the second ringing has not the focus"
 xs_wait_for 20 has_colour "$w" 208 108 265 55 "#FFFF00" || fail "no yellow planned time at the second ringing"
 xs_wait_for 20 has_colour "$w" 180 34 397 55 "#FF0000" || fail "no red もう待たない！ text"
 
 # ---- "わかったよ" ends the program
-xs_past_guard
+xs_past_guard "$w"
 xs_press "$w" ok
 xs_wait_exit "$pid" 20
 [ "$XS_EXIT_CODE" -eq 0 ] || fail "exit code $XS_EXIT_CODE"

@@ -71,10 +71,10 @@ box_above || xs_fail "the about box lies under the ringing window ($stack)"
 
 # OK closes the box; then わかったよ ends the program.
 xs_press "$box" about_ok
-sleep 0.5
-[ -z "$(xs_find_window "Zephorinについて")" ] || xs_fail "the about box is still open"
+box_closed() { [ -z "$(xs_find_window "Zephorinについて")" ]; }
+xs_wait_for 10 box_closed || xs_fail "the about box is still open"
 # The box closed, the ringing window takes the focus for the first time: its guard starts now.
-xs_past_guard
+xs_past_guard "$main"
 xs_press "$main" ok
 xs_wait_exit "$pid"
 code=$XS_EXIT_CODE

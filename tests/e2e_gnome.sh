@@ -88,7 +88,7 @@ xs_wait_for 10 above || fail "the ringing window is not above xlogo: $(xprop -ro
 posted() { grep -q '^NOTIFY 1|Zephorin|zephorin|約束 予定 AM 07:30|時間ですよ～|urgency=2|' "$notices"; }
 xs_wait_for 10 posted || fail "no notification on the Wayland session: $(cat "$notices" 2>/dev/null)"
 
-sleep 1.5
+xs_past_guard "$w"
 xs_press "$w" ok
 xs_wait_exit "$pid" 20
 [ "$XS_EXIT_CODE" -eq 0 ] || fail "わかったよ: exit code $XS_EXIT_CODE"

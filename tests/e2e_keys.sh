@@ -77,7 +77,7 @@ wait_until caption_is 約束07:30 Iconic || xs_fail "Start did not send the wind
 xs_clock_stands "2026-12-20 07:30:00"
 wait_until caption_is Zephorin Normal || xs_fail "the alarm did not ring at 07:30"
 # No key counts until the keyboard has been quiet for a second since the window came forward.
-xs_past_guard
+xs_past_guard "$(xs_main_window)"
 # わかったよ has the first focus; three Tabs: もう少し待って, わかったよ, もう少し待って.
 keys End Home Tab Tab Tab space
 wait_until caption_is 約束07:30 Iconic ||
@@ -86,7 +86,7 @@ expect 2 59 "keys while ringing"
 
 xs_clock_stands "2026-12-20 07:33:00"
 wait_until caption_is Zephorin Normal || xs_fail "the alarm did not ring again at 07:33"
-xs_past_guard
+xs_past_guard "$(xs_main_window)"
 xs_press "$main" ok
 xs_wait_exit "$pid"
 [ "$XS_EXIT_CODE" -eq 0 ] || xs_fail "exit code $XS_EXIT_CODE"

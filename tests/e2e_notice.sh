@@ -60,6 +60,7 @@ start_and_ring() {
     run 07:29:58
     xs_wait_for 30 ringing || fail "the alarm did not ring at 07:30"
     stand 07:30:05
+    xs_came_forward "$w" || fail "the ringing window did not become active"
 }
 # Another program's window that stays above everything, shown once the plan is armed.
 show_cover() {
@@ -68,9 +69,9 @@ show_cover() {
     XS_PIDS+=($cover_pid)
     xs_wait_for 20 grep -q shown "$XS_TMP/cover.out" || fail "the covering window did not show"
 }
-# Presses a button of the ringing window once a press counts (a second after it came forward).
+# Presses a button of the ringing window once a press counts (its guard after it came forward).
 press() {
-    sleep 1.5
+    xs_past_guard "$w"
     xs_press "$w" "$1"
 }
 
@@ -87,6 +88,7 @@ xs_wait_for 20 minimised || fail "the snooze did not minimise the window"
 run 07:32:58
 xs_wait_for 30 ringing || fail "the snooze did not ring at 07:33"
 stand 07:33:05
+xs_came_forward "$w" || fail "the second ringing did not become active"
 xs_wait_for 10 has_lines NOTIFY 2 || fail "no notification for the second ringing"
 [ "$(grep '^NOTIFY 2' "$notices")" = "NOTIFY 2|Zephorin|zephorin|約束 予定 AM 07:30|もう待たない！|urgency=2|image=yes|timeout=0" ] ||
     fail "the second notification reads: $(grep '^NOTIFY 2' "$notices")"
@@ -130,6 +132,7 @@ xs_wait_for 20 minimised || fail "the snooze did not minimise the window"
 run 07:32:58
 xs_wait_for 30 ringing || fail "the snooze did not ring at 07:33"
 stand 07:33:05
+xs_came_forward "$w" || fail "the second ringing did not become active"
 press ok
 xs_wait_exit "$pid" 20
 [ "$XS_EXIT_CODE" -eq 0 ] || fail "わかったよ: exit code $XS_EXIT_CODE"

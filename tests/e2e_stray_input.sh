@@ -72,10 +72,11 @@ typed=()
 for i in $(seq 10); do typed+=(space Return a s d); done
 run 07:29:58
 xdotool key --delay 100 "${typed[@]}"
+typed_at=${EPOCHREALTIME/./}
 wait_until 50 ringing || xs_fail "the alarm did not ring (or it ended: the program runs: $(kill -0 "$pid" 2>/dev/null && echo yes || echo no))"
 stand 07:30:10
-wait_until 50 eval '[ "$(active)" = "$(xs_find_window Zephorin | head -n1)" ]' ||
-    xs_fail "the ringing window has not the focus"
+rang=$(xs_find_window Zephorin | head -n1)
+xs_came_forward "$rang" || xs_fail "the ringing window has not the focus"
 sleep 0.5
 ringing || xs_fail "the typed keys ended or snoozed the alarm"
 wait_until 50 sounded "$XS_TMP/keys.raw" || xs_fail "the alarm made no sound"
@@ -85,8 +86,8 @@ xdotool mousemove --window "$(xs_find_window Zephorin | head -n1)" $(xs_at ok)
 eval "$(xdotool getmouselocation --shell)"
 ok_x=$X ok_y=$Y
 xdotool mousemove 5 5
-# 1.5 s without keys: Space presses わかったよ, which has the focus.
-sleep 1.5
+# Once the keyboard has been quiet for the guard, Space presses わかったよ, which has the focus.
+xs_past_guard "$rang" "$typed_at"
 xdotool key space
 xs_wait_exit "$pid" 20
 [ "$XS_EXIT_CODE" -eq 0 ] || xs_fail "exit code $XS_EXIT_CODE after Space"
@@ -100,12 +101,14 @@ xdotool mousedown 1
 run 07:29:59
 wait_until 100 ringing || xs_fail "the alarm did not ring"
 stand 07:30:10
+rang=$(xs_find_window Zephorin | head -n1)
+xs_came_forward "$rang" || xs_fail "the ringing window has not the focus"
 sleep 0.3
 xdotool mouseup 1
 sleep 1
 ringing || xs_fail "the release of a press made before the ringing ended the alarm"
-# Now a click of the user's own, after the first second.
-sleep 0.5
+# Now a click of the user's own, after the guard.
+xs_past_guard "$rang"
 xdotool mousemove "$ok_x" "$ok_y" click 1
 xs_wait_exit "$pid" 20
 [ "$XS_EXIT_CODE" -eq 0 ] || xs_fail "exit code $XS_EXIT_CODE after a click on わかったよ"

@@ -159,10 +159,46 @@ xs_press() {
     xs_click "$id" $(xs_at "$@")
 }
 
-# The ringing alarm takes no click in its first second in front and no key until the keyboard
-# has been quiet for a second: a deliberate press after a ringing waits that out.
+# The ringing window's input guard (InputGuard's default): no click for this long after the
+# window came in front, no key until the keyboard has been quiet this long since then.
+XS_GUARD_MS=1000
+# Room for a loaded machine: the program sees its activation after the window manager tells it.
+XS_GUARD_SLACK_MS=500
+
+# Is WINDOW the active window?
+xs_active() {
+    local active
+    active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | grep -o '0x[0-9a-f]*$') &&
+        [ $((active)) -eq $(($1)) ]
+}
+
+# Waits until the ringing WINDOW is active and notes the moment, from which xs_past_guard
+# counts: called as soon as the ringing is seen, the guard runs out while the script looks.
+xs_came_forward() {
+    xs_wait_for 10 xs_active "$1" || return 1
+    XS_FORWARD_WINDOW=$1 XS_FORWARD_AT=${EPOCHREALTIME/./}
+}
+
+# A deliberate press at the ringing WINDOW waits out its guard: counted from the moment
+# xs_came_forward noted, or else from now once the window is seen active, and from the last key
+# typed when that moment (µs of EPOCHREALTIME) is given: xs_past_guard WINDOW [LAST_KEY].
 xs_past_guard() {
-    sleep 1.5
+    local from
+    if [ "${XS_FORWARD_WINDOW:-}" = "$1" ]; then
+        from=$XS_FORWARD_AT
+    else
+        xs_wait_for 10 xs_active "$1" || xs_fail "the ringing window $1 never became active"
+        from=${EPOCHREALTIME/./}
+    fi
+    XS_FORWARD_WINDOW=
+    [ $# -lt 2 ] || ((from > $2)) || from=$2
+    xs_sleep_until $((from + (XS_GUARD_MS + XS_GUARD_SLACK_MS) * 1000))
+}
+
+# Sleeps until the moment given in µs of EPOCHREALTIME.
+xs_sleep_until() {
+    local left=$(($1 - ${EPOCHREALTIME/./}))
+    ((left <= 0)) || sleep "$(printf '%d.%06d' $((left / 1000000)) $((left % 1000000)))"
 }
 
 # Plans HOUR:MINUTE with purpose N and presses スタート: xs_arm WINDOW HOUR MINUTE N.
