@@ -201,6 +201,39 @@ xs_sleep_until() {
     ((left <= 0)) || sleep "$(printf '%d.%06d' $((left / 1000000)) $((left % 1000000)))"
 }
 
+# The first complete frame of the next window named NAME: xs_frame_watch NAME before whatever
+# shows the window, xs_frame_wait after it, which sets XS_FRAME to the window once it has been
+# drawn and then nothing more for QUIET ms (default 500): support/first_frame.cpp, found through
+# XS_FIRST_FRAME (set by CTest) or beside the program's build.
+xs_frame_watch() {
+    local tool=${XS_FIRST_FRAME:-$(dirname "$binary")/tests/first_frame}
+    [ -x "$tool" ] || xs_fail "no $tool: the tests are not built"
+    XS_FRAME_OUT="$XS_TMP/frame$((++XS_FRAMES))"
+    "$tool" --quiet "${2:-500}" --timeout 60 "$1" >"$XS_FRAME_OUT" 2>&1 &
+    XS_FRAME_PID=$!
+    XS_PIDS+=($XS_FRAME_PID)
+    xs_wait_for 20 grep -qx watching "$XS_FRAME_OUT" || xs_fail "first_frame did not start: $(cat "$XS_FRAME_OUT")"
+}
+XS_FRAMES=0
+xs_frame_wait() {
+    xs_wait_exit "$XS_FRAME_PID" 70
+    [ "$XS_EXIT_CODE" -eq 0 ] || xs_fail "$(cat "$XS_FRAME_OUT")"
+    XS_FRAME=$(tail -n 1 "$XS_FRAME_OUT")
+}
+
+# Pictures WINDOW into FILE (PNG) once two grabs in a row are the same: xs_picture WINDOW FILE.
+xs_picture() {
+    local last="$2.last.png" i
+    import -window "$1" "$last"
+    for i in $(seq 50); do
+        import -window "$1" "$2"
+        [ "$(compare -metric AE "$last" "$2" null: 2>&1)" = 0 ] && { rm -f "$last"; return 0; }
+        mv -f "$2" "$last"
+        sleep 0.1
+    done
+    xs_fail "the window $1 did not stand still for a picture"
+}
+
 # Plans HOUR:MINUTE with purpose N and presses スタート: xs_arm WINDOW HOUR MINUTE N.
 xs_arm() {
     xs_press "$1" hour $((10#$2))
@@ -266,6 +299,20 @@ xs_install_app() {
     mkdir -p "$app"
     cp "$1" "$app/zephorin"
     if [ $# -ge 2 ]; then printf '%b' "$2" >"$app/Zephorin.Ini"; fi
+}
+
+# The cases of a script that counts them: xs_pass after each that passed, xs_skip WHY for one
+# that cannot run here, xs_summary at the end for the closing line. A script all of whose cases
+# were skipped ends with exit code 77, which CTest reports as skipped.
+XS_PASSED=0 XS_SKIPPED=0
+xs_pass() { XS_PASSED=$((XS_PASSED + 1)); }
+xs_skip() {
+    echo "SKIP: $*"
+    XS_SKIPPED=$((XS_SKIPPED + 1))
+}
+xs_summary() {
+    echo "$XS_PASSED passed, 0 failed, $XS_SKIPPED skipped"
+    ((XS_PASSED > 0 || XS_SKIPPED == 0)) || exit 77
 }
 
 # Fails the test with a message, after what the program started last said.
