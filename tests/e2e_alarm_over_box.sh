@@ -12,8 +12,7 @@ xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\n'
 # keep real time.
 xs_clock_stands "2026-12-20 07:27:00"
 xs_start_faked "$XS_TMP/app.log"
-main=$(xs_wait_window Zephorin) || xs_fail "no main window"
-sleep 0.5
+main=$(xs_wait_main) || xs_fail "no main window"
 # Where the window manager placed the window: it comes back there from its icon.
 place() { xwininfo -id "$main" 2>/dev/null | awk '/Absolute upper-left [XY]/ { printf "%s ", $NF }'; }
 home=$(place)

@@ -22,8 +22,7 @@ set_clock() { xs_clock_runs "$1"; }
 
 start_program() {
     xs_start_faked "$XS_TMP/app.log"
-    main=$(xs_wait_window Zephorin) || xs_fail "no main window"
-    sleep 0.5
+    main=$(xs_wait_main) || xs_fail "no main window"
 }
 
 stop_program() {

@@ -56,7 +56,7 @@ shown() { w=$(window) && [ -n "$w" ] && xwininfo -id "$w" | grep -q 'IsViewable'
 xs_wait_for 30 shown || fail "the main window did not appear on XWayland"
 grep -q "zephorin.desktop: the X11 platform is used, not the QT_QPA_PLATFORM=wayland chosen" "$log" ||
     fail "no log line saying the X11 platform was chosen"
-sleep 1
+xs_wait_for 20 xs_painted "$w" || fail "the main window was not painted"
 xs_arm "$w" 7 30 2
 armed() { [ "$(caption "$(window)")" = "約束07:30" ]; }
 xs_wait_for 20 armed || fail "the plan was not armed by the clicks"

@@ -69,8 +69,7 @@ XS_PIDS+=($pid)
 [ "$(readlink "/proc/$pid/exe")" = "$(readlink -f "$program")" ] ||
     xs_fail "gio started $(readlink "/proc/$pid/exe")"
 xdotool windowactivate --sync "$box" key Return
-main=$(xs_wait_window Zephorin) || xs_fail "no main window after the message"
-sleep 0.5
+main=$(xs_wait_main) || xs_fail "no main window after the message"
 xs_press "$main" save
 for i in $(seq 50); do [ -f "$settings" ] && break; sleep 0.1; done
 [ -f "$settings" ] || xs_fail "no settings file beside the installed program"

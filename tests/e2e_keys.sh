@@ -15,8 +15,7 @@ printf '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=12\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n' >"
 # The clock stands where its file says, read anew at every look.
 xs_clock_stands "2026-12-20 07:20:00"
 xs_start_faked "$XS_TMP/app.log"
-main=$(xs_wait_window Zephorin) || xs_fail "no main window"
-sleep 0.5
+main=$(xs_wait_main) || xs_fail "no main window"
 xdotool windowactivate --sync "$main"
 
 keys() {

@@ -24,8 +24,7 @@ if [ -n "$(xs_find_window Zephorin)" ]; then
     xs_fail "the main window is visible before the first-run message is dismissed"
 fi
 xdotool windowactivate --sync "$box" key Return
-main=$(xs_wait_window Zephorin) || xs_fail "no main window after the message"
-sleep 0.5
+main=$(xs_wait_main) || xs_fail "no main window after the message"
 xs_press "$main" quit
 xs_wait_exit "$pid"
 code=$XS_EXIT_CODE
@@ -38,8 +37,7 @@ before=$(cat "$app/Zephorin.Ini")
 run "$other/zp"
 pid=$!
 XS_PIDS+=($pid)
-main=$(xs_wait_window Zephorin) || xs_fail "no main window"
-sleep 0.5
+main=$(xs_wait_main) || xs_fail "no main window"
 if [ -n "$(xs_find_window zephorin)" ]; then
     xs_fail "a message box appeared although the settings file lies beside the executable"
 fi

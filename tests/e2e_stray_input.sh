@@ -21,8 +21,7 @@ run() { xs_clock_runs "2026-12-20 $1"; }      # it runs on from this time
 start_program() {  # AUDIOFILE
     stand 07:20:00
     xs_start_faked "$XS_TMP/app.log" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1"
-    main=$(xs_wait_window Zephorin) || xs_fail "no main window"
-    sleep 0.5
+    main=$(xs_wait_main) || xs_fail "no main window"
     xdotool windowactivate --sync "$main"
 }
 

@@ -36,8 +36,7 @@ set_clock() {  # ZONE "DATE TIME"
 
 start_program() {  # TZ
     xs_start_faked "$XS_TMP/app.log" TZ="$1" FAKETIME_FMT=%s QT_LOGGING_RULES="zephorin.clock.info=true"
-    main=$(xs_wait_window Zephorin) || xs_fail "no main window"
-    sleep 0.5
+    main=$(xs_wait_main) || xs_fail "no main window"
 }
 
 stop_program() {

@@ -103,6 +103,21 @@ xs_main_window() {
     done | tail -n1
 }
 
+# Has the main WINDOW been painted, as the screen shows it? Its first hour label's blue is seen.
+# Clicks are sent once it has.
+xs_painted() {
+    import -window "$1" -crop 20x13+20+34 +repage png:- 2>/dev/null |
+        convert png:- -format %c histogram:info:- 2>/dev/null | grep -qi '#0000FF'
+}
+
+# Waits for the main window, named Zephorin, and its painting; prints its id.
+xs_wait_main() {
+    local id
+    id=$(xs_wait_window Zephorin "${1:-15}") || return 1
+    xs_wait_for 20 xs_painted "$id" || { echo "the main window $id was not painted" >&2; return 1; }
+    echo "$id"
+}
+
 # A window's title (_NET_WM_NAME).
 xs_caption() { xprop -id "$1" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
 
