@@ -17,7 +17,6 @@ xs_need_faketime
 xs_start
 xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n'
 stand() { xs_clock_stands "2026-12-20 $1"; }
-run() { xs_clock_runs "2026-12-20 $1"; }
 log="$XS_TMP/app.log"
 notices="$XS_TMP/notices"
 
@@ -53,11 +52,12 @@ start_and_ring() {
     stand 07:29:00
     xs_start_faked "$log" "$@"
     xs_wait_for 30 has_window || fail "the main window did not appear"
-    sleep 1
+    xs_wait_for 20 xs_painted "$(xs_main_window)" || fail "the main window was not painted"
     xs_arm "$(xs_main_window)" 7 30 2
     xs_wait_for 20 minimised || fail "スタート did not minimise the window"
     ${before_minute:-true}
-    run 07:29:58
+    # The clock moves onto the minute: the alarm rings at the next tick.
+    stand 07:30:00
     xs_wait_for 30 ringing || fail "the alarm did not ring at 07:30"
     stand 07:30:05
     xs_came_forward "$w" || fail "the ringing window did not become active"
@@ -85,7 +85,7 @@ first=$(grep '^NOTIFY' "$notices")
 press more
 xs_wait_for 10 has_lines "CLOSE 1" 1 || fail "the snooze did not withdraw the notification"
 xs_wait_for 20 minimised || fail "the snooze did not minimise the window"
-run 07:32:58
+stand 07:33:00
 xs_wait_for 30 ringing || fail "the snooze did not ring at 07:33"
 stand 07:33:05
 xs_came_forward "$w" || fail "the second ringing did not become active"
@@ -129,7 +129,7 @@ said() { grep -q "zephorin.desktop: no desktop notification for the alarm: no no
 xs_wait_for 30 said || fail "no log line for the missing service"
 press more
 xs_wait_for 20 minimised || fail "the snooze did not minimise the window"
-run 07:32:58
+stand 07:33:00
 xs_wait_for 30 ringing || fail "the snooze did not ring at 07:33"
 stand 07:33:05
 xs_came_forward "$w" || fail "the second ringing did not become active"
