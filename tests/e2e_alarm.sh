@@ -71,7 +71,7 @@ ringing() {
 
 # Another window covers the place of the program's and has the focus while the alarm waits.
 xlogo -geometry 700x420+150+150 >/dev/null 2>&1 &
-XS_PIDS+=($!)
+xs_own $!
 logo_shown() { xdotool search --onlyvisible --class xlogo >/dev/null 2>&1; }
 xs_wait_for 20 logo_shown || fail "xlogo did not appear"
 xdotool windowactivate --sync "$(xdotool search --onlyvisible --class xlogo | head -n1)"

@@ -46,7 +46,7 @@ echo "QT_QPA_PLATFORM=wayland with an X display: the window opens on X, and the 
     QT_QPA_PLATFORM=wayland XDG_SESSION_TYPE=wayland exec ./zephorin >"$log" 2>&1
 ) &
 pid=$!
-XS_PIDS+=($pid)
+xs_own "$pid"
 main=$(xs_wait_window Zephorin 30) || fail "no main window on the X display"
 grep -q "zephorin.desktop: the X11 platform is used, not the QT_QPA_PLATFORM=wayland chosen" "$log" ||
     fail "no line saying the X11 platform was chosen"

@@ -27,7 +27,7 @@ mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 mutter --headless --wayland --virtual-monitor 1280x1024 >"$XS_TMP/mutter.log" 2>&1 &
-XS_PIDS+=($!)
+xs_own $!
 named() { grep -q "Using Wayland display name" "$XS_TMP/mutter.log" &&
     grep -q "Using public X11 display" "$XS_TMP/mutter.log"; }
 xs_wait_for 60 named || fail "mutter did not start with a Wayland and an X display"
@@ -38,7 +38,7 @@ XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n1
 xs_wait_for 60 xdpyinfo >/dev/null 2>&1 || fail "XWayland does not answer on $DISPLAY"
 
 "$server" "$notices" >"$XS_TMP/server.out" 2>&1 &
-XS_PIDS+=($!)
+xs_own $!
 xs_wait_for 20 grep -q ready "$XS_TMP/server.out" || fail "the notification service did not start"
 
 xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n'
@@ -63,7 +63,7 @@ xs_wait_for 20 armed || fail "the plan was not armed by the clicks"
 
 # Another program in front, with the focus, when the minute comes.
 xlogo -geometry 700x420+150+150 >/dev/null 2>&1 &
-XS_PIDS+=($!)
+xs_own $!
 logo() { xdotool search --onlyvisible --class xlogo 2>/dev/null | head -n1; }
 xs_wait_for 20 logo >/dev/null || fail "xlogo did not appear"
 l=$(logo)

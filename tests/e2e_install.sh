@@ -65,7 +65,7 @@ echo "the entry's command starts the installed program; 設定を保存 writes t
 gio launch "$entry" >"$XS_TMP/gio.log" 2>&1 || { cat "$XS_TMP/gio.log" >&2; xs_fail "gio launch"; }
 box=$(xs_wait_window zephorin) || xs_fail "no first-run message after gio launch"
 pid=$(xdotool getwindowpid "$box")
-XS_PIDS+=($pid)
+xs_own "$pid"
 [ "$(readlink "/proc/$pid/exe")" = "$(readlink -f "$program")" ] ||
     xs_fail "gio started $(readlink "/proc/$pid/exe")"
 xdotool windowactivate --sync "$box" key Return

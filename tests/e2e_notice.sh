@@ -38,7 +38,7 @@ start_server() {
     rm -f "$notices"
     "$server" "$notices" >"$XS_TMP/server.out" 2>&1 &
     server_pid=$!
-    XS_PIDS+=($server_pid)
+    xs_own "$server_pid"
     xs_wait_for 20 grep -q ready "$XS_TMP/server.out" || fail "the notification service did not start"
 }
 stop_server() {
@@ -66,7 +66,7 @@ start_and_ring() {
 show_cover() {
     "$cover" >"$XS_TMP/cover.out" 2>&1 &
     cover_pid=$!
-    XS_PIDS+=($cover_pid)
+    xs_own "$cover_pid"
     xs_wait_for 20 grep -q shown "$XS_TMP/cover.out" || fail "the covering window did not show"
 }
 # Presses a button of the ringing window once a press counts (its guard after it came forward).

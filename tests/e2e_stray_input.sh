@@ -48,7 +48,7 @@ sounded() { [ -s "$1" ] && [ "$(tr -d '\0' <"$1" | head -c 1 | wc -c)" -eq 1 ]; 
 
 # Another program in front with the focus, covering the alarm's place.
 xlogo -geometry 760x480+100+100 >/dev/null 2>&1 &
-XS_PIDS+=($!)
+xs_own $!
 logo_shown() { xdotool search --onlyvisible --class xlogo >/dev/null 2>&1; }
 wait_until 200 logo_shown || xs_fail "xlogo did not appear"
 logo=$(xdotool search --onlyvisible --class xlogo | head -n1)

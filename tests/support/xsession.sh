@@ -2,14 +2,49 @@
 # find and drive the program's windows. Everything started here ends with the script.
 set -euo pipefail
 
-XS_PIDS=()
+XS_PIDS=() XS_STARTS=()
 XS_TMP=$(mktemp -d)
 
+# A process's start time (clock ticks after boot), or nothing when no process has the id.
+_xs_started() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+    stat=${stat##*) }  # past the command's name, which may hold blanks
+    # shellcheck disable=SC2086
+    set -- $stat
+    echo "${20}"
+}
+
+# A process of the script's own, ended with it: xs_own PID. It is kept with its start time:
+# process ids wrap quickly while scripts run side by side, and an id that another process has
+# taken since ours ended must never be signalled.
+xs_own() {
+    local started
+    started=$(_xs_started "$1")
+    [ -n "$started" ] || return 0  # ended and gone already
+    XS_PIDS+=("$1")
+    XS_STARTS+=("$started")
+}
+
 xs_cleanup() {
-    local pid
-    for pid in "${XS_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${XS_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-    for pid in "${XS_PIDS[@]}"; do xs_clear_clock_shm "$pid"; done
+    local i pid now ended=()
+    for i in "${!XS_PIDS[@]}"; do
+        pid=${XS_PIDS[i]} now=$(_xs_started "${XS_PIDS[i]}")
+        if [ "$now" = "${XS_STARTS[i]}" ]; then
+            kill "$pid" 2>/dev/null || true
+            ended+=("$pid")
+        elif [ -z "$now" ]; then
+            xs_clear_clock_shm "$pid"  # no process has the id: what is left under it is stale
+        fi
+    done
+    for pid in "${ended[@]}"; do
+        # Not a child (a program another one started): it is waited for by polling.
+        wait "$pid" 2>/dev/null || for i in $(seq 100); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.05
+        done
+        xs_clear_clock_shm "$pid"
+    done
     rm -rf "$XS_TMP"
 }
 
@@ -44,7 +79,7 @@ xs_start() {
     Xvfb -displayfd 3 -screen 0 "${XS_SCREEN:-1024x768x24}" -nolisten tcp 3>"$XS_NUMBER" \
         >"$XS_XVFB_LOG" 2>&1 &
     XS_XVFB=$!
-    XS_PIDS+=($XS_XVFB)
+    xs_own "$XS_XVFB"
     # The number comes with its newline: only a whole line is read.
     local end=$((SECONDS + 30))
     until read -r XS_DISPLAY_NUMBER <"$XS_NUMBER" && [ -n "$XS_DISPLAY_NUMBER" ]; do
@@ -55,7 +90,7 @@ xs_start() {
     export DISPLAY=":$XS_DISPLAY_NUMBER"
     XS_OPENBOX_LOG="$XS_TMP/openbox$n.log"
     openbox --config-file /dev/null >"$XS_OPENBOX_LOG" 2>&1 &
-    XS_PIDS+=($!)
+    xs_own $!
     xs_wait_for 30 _xs_wm_managing ||
         { cat "$XS_OPENBOX_LOG" >&2; xs_fail "openbox did not take $DISPLAY"; }
 }
@@ -226,7 +261,7 @@ xs_frame_watch() {
     XS_FRAME_OUT="$XS_TMP/frame$((++XS_FRAMES))"
     "$tool" --quiet "${2:-500}" --timeout 60 "$1" >"$XS_FRAME_OUT" 2>&1 &
     XS_FRAME_PID=$!
-    XS_PIDS+=($XS_FRAME_PID)
+    xs_own "$XS_FRAME_PID"
     xs_wait_for 20 grep -qx watching "$XS_FRAME_OUT" || xs_fail "first_frame did not start: $(cat "$XS_FRAME_OUT")"
 }
 XS_FRAMES=0
@@ -304,7 +339,7 @@ xs_start_faked() {
         xs_exec_faked "$@" ./zephorin >"$log" 2>&1
     ) &
     pid=$!
-    XS_PIDS+=($pid)
+    xs_own "$pid"
 }
 
 # Copies the program into its own folder, $XS_TMP/app, and sets `app` to that folder; the
