@@ -67,16 +67,18 @@ xs_exec_faked() {
 trap xs_cleanup EXIT
 
 # Starts Xvfb on a display of its own and openbox on it, and returns once the window manager
-# manages the screen. The server picks a free display itself (-displayfd), taking its lock file
-# at once, so scripts started together never race for one; it tells the number once it takes
-# connections. XS_SCREEN sets the screen (default 1024x768x24); DISPLAY is exported.
+# manages the screen. The server picks a free display itself (-displayfd: the first whose
+# sockets it can bind), so scripts started together never race for one; it tells the number once
+# it takes connections. XS_SCREEN sets the screen (default 1024x768x24); DISPLAY is exported.
 XS_SERVERS=0
 xs_start() {
     local n=$XS_SERVERS
     XS_SERVERS=$((n + 1))
     XS_NUMBER="$XS_TMP/display$n" XS_XVFB_LOG="$XS_TMP/xvfb$n.log"
     : >"$XS_NUMBER"
-    Xvfb -displayfd 3 -screen 0 "${XS_SCREEN:-1024x768x24}" -nolisten tcp 3>"$XS_NUMBER" \
+    # -noreset: by default the server resets whenever its last client leaves, and a connection
+    # made meanwhile fails (the first xprop below would end so before openbox is in).
+    Xvfb -displayfd 3 -noreset -screen 0 "${XS_SCREEN:-1024x768x24}" -nolisten tcp 3>"$XS_NUMBER" \
         >"$XS_XVFB_LOG" 2>&1 &
     XS_XVFB=$!
     xs_own "$XS_XVFB"
@@ -90,13 +92,20 @@ xs_start() {
     export DISPLAY=":$XS_DISPLAY_NUMBER"
     XS_OPENBOX_LOG="$XS_TMP/openbox$n.log"
     openbox --config-file /dev/null >"$XS_OPENBOX_LOG" 2>&1 &
-    xs_own $!
-    xs_wait_for 30 _xs_wm_managing ||
-        { cat "$XS_OPENBOX_LOG" >&2; xs_fail "openbox did not take $DISPLAY"; }
+    XS_OPENBOX=$!
+    xs_own $XS_OPENBOX
+    xs_wait_for 30 _xs_wm_managing && kill -0 "$XS_OPENBOX" 2>/dev/null || {
+        cat "$XS_OPENBOX_LOG" "$XS_XVFB_LOG" >&2
+        kill -0 "$XS_XVFB" 2>/dev/null || echo "Xvfb (pid $XS_XVFB) has ended" >&2
+        xs_fail "openbox did not take $DISPLAY"
+    }
 }
 # openbox sets the root's _NET_SUPPORTING_WM_CHECK once it holds the screen's window-manager
 # selection and the root's redirection: a window mapped from then on is managed.
-_xs_wm_managing() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+_xs_wm_managing() {
+    kill -0 "$XS_OPENBOX" 2>/dev/null || return 0  # ended: told below
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
 
 # Prints the ids of the visible windows named exactly so (xdotool alone ignores letter case).
 xs_find_window() {
