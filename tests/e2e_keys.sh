@@ -23,11 +23,21 @@ keys() {
     sleep 0.4
 }
 value() { tr -d '\r' <"$ini" | sed -n "s/^$1=//p"; }
-# 設定を保存 writes what the program holds; the area must be open for it.
+# 設定を保存 writes what the program holds; the area must be open for it. Each save puts new
+# files in the old one's place, holding a lock on the folder from its first key to its last: a
+# file of another inode or time tells that the save has begun, the lock that it is done.
+file_id() { stat -c '%i %y' "$ini"; }
+other_file() { [ "$(file_id)" != "$1" ]; }
+press_save() {
+    local before
+    before=$(file_id)
+    xs_press "$main" save
+    xs_wait_for 10 other_file "$before" || xs_fail "設定を保存 wrote no new file"
+    flock -w 10 "$app" true || xs_fail "設定を保存 did not end"
+}
 save() {
     xs_press "$main" sound
-    xs_press "$main" save
-    sleep 0.3
+    press_save
 }
 expect() {
     local alarm beeps
@@ -45,8 +55,7 @@ echo "opened by 音の選択: the arrows move the sound choice, the scroll bar t
 xs_press "$main" sound
 keys Tab Right Right      # into the sound choice at 無音, on to BEEP, to WAVE
 keys Tab Tab End Left     # past MIDI to the scroll bar: to 60, back to 59
-xs_press "$main" save
-sleep 0.3
+press_save
 expect 2 59 "keys in the open settings area"
 
 echo "saved: covered again, it takes no keys"
