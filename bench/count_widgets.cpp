@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "Main.h"
-#include "platform/Look.h"
+#include "platform/widgets/Look.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

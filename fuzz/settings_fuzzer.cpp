@@ -18,7 +18,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/IniFiles.h"
+#include "platform/system/IniFiles.h"
 #include "settings.h"
 
 namespace {
@@ -230,7 +230,7 @@ std::optional<int> ReferenceInt(QByteArray text) {
 
 void CheckIntegerRules(const QByteArray& text) {
     int got = 12345;
-    const bool ok = vcl::ProfileToInt(text, got);
+    const bool ok = sys::ProfileToInt(text, got);
     const std::optional<int> want = ReferenceInt(text);
     if (ok != want.has_value() || (ok && got != *want))
         Fail("integer rules", text.toHex());
@@ -290,7 +290,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!SaveSettings())
         Fail("save failed", before.toHex());
 
-    const vcl::TIniFile ini(IniFileName);
+    const sys::TIniFile ini(IniFileName);
     const QString gotWave = ini.ReadString("ZEPHORIN", "WPATH", "<none>");
     const QString gotMidi = ini.ReadString("ZEPHORIN", "MPATH", "<none>");
     if (ini.ReadInteger("ZEPHORIN", "ALARM", kind + 1) != kind ||

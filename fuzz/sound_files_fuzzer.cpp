@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/SoundFiles.h"
+#include "platform/system/SoundFiles.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ namespace {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace vcl::audio;
+    using namespace sys::audio;
     const QByteArrayView input(reinterpret_cast<const char*>(data), qsizetype(size));
 
     const MidiCost cost = ScanMidi(input);

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/WaveHeader.h"
+#include "platform/system/WaveHeader.h"
 
-using vcl::audio::CheckWaveHeader;
-using vcl::audio::WaveHeaderFault;
+using sys::audio::CheckWaveHeader;
+using sys::audio::WaveHeaderFault;
 
 namespace {
 
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input.size() >= 12 && input.startsWith("RIFF") && input.sliced(8, 4) == "WAVE";
     if (!wave && fault != WaveHeaderFault::None)
         Fail("refused a file that is no wave file", input);
-    if (vcl::audio::WaveHeaderFaultText(fault).isEmpty() != (fault == WaveHeaderFault::None))
+    if (sys::audio::WaveHeaderFaultText(fault).isEmpty() != (fault == WaveHeaderFault::None))
         Fail("a refusal without a reason, or a reason without a refusal", input);
 
     if (FromFields(fault)) {

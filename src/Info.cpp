@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "LayoutTable.h"
-#include "platform/Graphics.h"
+#include "platform/widgets/Graphics.h"
 
 using namespace layout;
+using namespace sys;
 using namespace vcl;
 
 TInfoDlg* InfoDlg = nullptr;

@@ -1,8 +1,8 @@
 // The about box.
 #pragma once
 
-#include "platform/Controls.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/Forms.h"
 
 class TInfoDlg : public vcl::TForm {
     Q_OBJECT

@@ -2,10 +2,11 @@
 
 #include <QHash>
 
-#include "platform/MPlayer.h"
+#include "platform/widgets/MPlayer.h"
 
 namespace layout {
 
+using namespace sys;
 using namespace vcl;
 
 QPixmap LoadPicture(const QString& path) {

@@ -11,9 +11,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Controls.h"
-#include "platform/Forms.h"
-#include "platform/Graphics.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/Graphics.h"
 
 namespace layout {
 
@@ -46,7 +46,7 @@ Binding Into(T*& member) {
     return [&member](QWidget* built) {
         member = qobject_cast<T*>(built);
         if (!member)
-            throw vcl::Exception(
+            throw sys::Exception(
                 QString("control '%1' is not of its member's kind").arg(built->objectName()));
     };
 }

@@ -4,10 +4,11 @@
 #include <QRadioButton>
 #include <utility>
 
-#include "platform/Log.h"
-#include "platform/Notice.h"
+#include "platform/system/Log.h"
+#include "platform/widgets/RingingNotice.h"
 #include "settings.h"
 
+using namespace sys;
 using namespace vcl;
 
 TMainForm* MainForm = nullptr;
@@ -32,7 +33,7 @@ std::int16_t BeepCounter = 0;
 
 TMainForm::TMainForm() : TForm("MainForm") {
     BuildLayout();
-    AlarmGuard = new InputGuard(this);
+    AlarmGuard = new StrayInputFilter(this);
     WireEvents();
     StartClockTicks();
 }

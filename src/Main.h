@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "AlarmTime.h"
-#include "platform/Controls.h"
-#include "platform/Dialogs.h"
-#include "platform/Forms.h"
-#include "platform/InputGuard.h"
-#include "platform/MPlayer.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/MPlayer.h"
+#include "platform/widgets/StrayInput.h"
 
 // Controls of the main window numbered 1..count under one name prefix.
 struct NumberedRow {
@@ -86,7 +86,7 @@ class TMainForm : public vcl::TForm {
     vcl::TOpenDialog* OpenDialog1 = nullptr;
     vcl::TTimer* BeepTimer = nullptr;
     // Keeps the user's input meant for another window from the alarm's buttons when it rings.
-    vcl::InputGuard* AlarmGuard = nullptr;
+    vcl::StrayInputFilter* AlarmGuard = nullptr;
 
     // Start-up and shutdown.
     void FormCreate();

@@ -2,13 +2,14 @@
 #include "Main.h"
 
 #include "AlarmTime.h"
-#include "platform/Graphics.h"
-#include "platform/Log.h"
-#include "platform/Notice.h"
-#include "platform/SysUtils.h"
-#include "platform/ZoneWatch.h"
+#include "platform/system/Log.h"
+#include "platform/system/SysUtils.h"
+#include "platform/system/ZoneWatch.h"
+#include "platform/widgets/Graphics.h"
+#include "platform/widgets/RingingNotice.h"
 #include "settings.h"
 
+using namespace sys;
 using namespace vcl;
 
 namespace {

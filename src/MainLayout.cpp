@@ -6,9 +6,10 @@
 
 #include "LayoutTable.h"
 #include "Main.h"
-#include "platform/Graphics.h"
+#include "platform/widgets/Graphics.h"
 
 using namespace layout;
+using namespace sys;
 using namespace vcl;
 
 namespace {

@@ -2,9 +2,10 @@
 #include "Main.h"
 
 #include "AlarmTime.h"
-#include "platform/Graphics.h"
-#include "platform/SysUtils.h"
+#include "platform/system/SysUtils.h"
+#include "platform/widgets/Graphics.h"
 
+using namespace sys;
 using namespace vcl;
 
 bool PlanComplete() {

@@ -3,6 +3,7 @@
 #include "Main.h"
 #include "settings.h"
 
+using namespace sys;
 using namespace vcl;
 
 void TMainForm::SetUpSpeedButtonClick() {

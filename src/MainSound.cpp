@@ -2,10 +2,11 @@
 #include <exception>
 
 #include "Main.h"
-#include "platform/Log.h"
-#include "platform/SysUtils.h"
+#include "platform/system/Log.h"
+#include "platform/system/SysUtils.h"
 #include "settings.h"
 
+using namespace sys;
 using namespace vcl;
 
 namespace {

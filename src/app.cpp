@@ -5,11 +5,11 @@
 
 #include "Info.h"
 #include "Main.h"
-#include "platform/FontSet.h"
-#include "platform/Forms.h"
-#include "platform/Look.h"
-#include "platform/Platform.h"
-#include "platform/SysUtils.h"
+#include "platform/system/SysUtils.h"
+#include "platform/system/WindowSystem.h"
+#include "platform/widgets/FontSet.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/Look.h"
 #include "settings.h"
 
 using vcl::Application;
@@ -38,7 +38,7 @@ bool AnsweredOnTerminal(int argc, char** argv) {
         "          beside the program; written when you press 設定を保存\n"
         "Log:      standard error. QT_LOGGING_RULES=\"zephorin.*=false\" silences it,\n"
         "          QT_LOGGING_RULES=\"zephorin.*.debug=true\" tells everything\n",
-        IniFileNameFor(vcl::ExeName()).toLocal8Bit().constData());
+        IniFileNameFor(sys::ExeName()).toLocal8Bit().constData());
     return true;
 }
 }  // namespace
@@ -46,19 +46,19 @@ bool AnsweredOnTerminal(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (AnsweredOnTerminal(argc, argv))
         return 0;
-    if (!vcl::PrepareWindowPlatform())
+    if (!sys::PrepareWindowPlatform())
         return 1;
     // Read while Qt starts. Not before the platform is chosen: that may set a variable, and
     // fontconfig reads the environment while it parses.
     vcl::LayoutFonts fonts;
     QApplication app(argc, argv);
     fonts.Use();
-    const vcl::DisplayLossEnd displayLoss;
-    const vcl::FormsGuard forms;  // the windows go before the QApplication
+    const sys::DisplayLossEnd displayLoss;
+    const vcl::FormsOwner forms;  // the windows go before the QApplication
     vcl::InitializeLook(app);
     QStringList params = QCoreApplication::arguments();
     params.removeFirst();
-    vcl::SetParams(params);
+    sys::SetParams(params);
     Application->CreateForm(MainForm);
     Application->CreateForm(InfoDlg);
     Application->Run();

@@ -3,10 +3,10 @@
 #include <QFileInfo>
 #include <exception>
 
-#include "platform/IniFiles.h"
-#include "platform/Log.h"
-#include "platform/Profile.h"
-#include "platform/SysUtils.h"
+#include "platform/system/IniFiles.h"
+#include "platform/system/Log.h"
+#include "platform/system/Profile.h"
+#include "platform/system/SysUtils.h"
 
 namespace {
 
@@ -61,11 +61,11 @@ void ResetSettings() {
 
 QString IniFileNameFor(const QString& exeName) {
     // No length cut: a cut path would name another file, possibly in another directory.
-    return vcl::ExtractFilePath(exeName) + "Zephorin.Ini";
+    return sys::ExtractFilePath(exeName) + "Zephorin.Ini";
 }
 
 bool SettingsFileExists() {
-    return vcl::ProfileFileExists(IniFileName);
+    return sys::ProfileFileExists(IniFileName);
 }
 
 QString NoSettingsFileReason() {
@@ -76,14 +76,14 @@ QString NoSettingsFileReason() {
         return "a link to nothing stands in its place";
     if (!info.isFile())
         return "something other than a file stands in its place";
-    if (info.size() > vcl::kProfileFileMax)
+    if (info.size() > sys::kProfileFileMax)
         return QString("it holds %1 bytes, more than a settings file may").arg(info.size());
     return "it cannot be looked at";
 }
 
 void LoadSettings() {
     try {
-        const vcl::TIniFile ini(IniFileName);
+        const sys::TIniFile ini(IniFileName);
         for (const SettingsKey& key : kSettingsKeys) {
             if (key.number)
                 *key.number = Low16(ini.ReadInteger(kSection, key.name, key.start));
@@ -92,10 +92,10 @@ void LoadSettings() {
         }
     } catch (const std::exception& e) {
         // What was read stays; the rest keeps its values.
-        qCWarning(vcl::LogSettings, "settings not read from %s: %s", qUtf8Printable(IniFileName),
+        qCWarning(sys::LogSettings, "settings not read from %s: %s", qUtf8Printable(IniFileName),
                   e.what());
     } catch (...) {
-        qCWarning(vcl::LogSettings, "settings not read from %s: unknown error",
+        qCWarning(sys::LogSettings, "settings not read from %s: unknown error",
                   qUtf8Printable(IniFileName));
     }
 }
@@ -104,10 +104,10 @@ bool SaveSettings() {
     try {
         // A save of the same file by another instance finishes first: written in place, two
         // saves at once would mix their bytes.
-        const vcl::ProfileLock lock(IniFileName, vcl::kProfileLockMs);
+        const sys::ProfileLock lock(IniFileName, sys::kProfileLockMs);
         if (!lock.Held())
-            throw vcl::EIniFileError(lock.Why());
-        vcl::TIniFile ini(IniFileName);
+            throw sys::EIniFileError(lock.Why());
+        sys::TIniFile ini(IniFileName);
         for (const SettingsKey& key : kSettingsKeys) {
             if (key.number)
                 ini.WriteInteger(kSection, key.name, *key.number);
@@ -117,10 +117,10 @@ bool SaveSettings() {
         return true;
     } catch (const std::exception& e) {
         // The caller tells the user; keys written before the failure stay written.
-        qCWarning(vcl::LogSettings, "settings not saved: %s", e.what());
+        qCWarning(sys::LogSettings, "settings not saved: %s", e.what());
         return false;
     } catch (...) {
-        qCWarning(vcl::LogSettings, "settings not saved to %s: unknown error",
+        qCWarning(sys::LogSettings, "settings not saved to %s: unknown error",
                   qUtf8Printable(IniFileName));
         return false;
     }
@@ -128,7 +128,7 @@ bool SaveSettings() {
 
 bool SettingsUnchanged() {
     try {
-        const vcl::TIniFile ini(IniFileName);
+        const sys::TIniFile ini(IniFileName);
         for (const SettingsKey& key : kSettingsKeys) {
             if (!key.compared)
                 continue;
@@ -141,11 +141,11 @@ bool SettingsUnchanged() {
         }
         return true;
     } catch (const std::exception& e) {
-        qCWarning(vcl::LogSettings, "settings not compared with %s, taken as changed: %s",
+        qCWarning(sys::LogSettings, "settings not compared with %s, taken as changed: %s",
                   qUtf8Printable(IniFileName), e.what());
         return false;  // a failure counts as a change
     } catch (...) {
-        qCWarning(vcl::LogSettings,
+        qCWarning(sys::LogSettings,
                   "settings not compared with %s, taken as changed: unknown error",
                   qUtf8Printable(IniFileName));
         return false;

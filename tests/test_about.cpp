@@ -7,8 +7,9 @@
 #include "Info.h"
 #include "Main.h"
 #include "TestSupport.h"
-#include "platform/Graphics.h"
+#include "platform/widgets/Graphics.h"
 
+using namespace sys;
 using namespace vcl;
 using testing::ClickControl;
 

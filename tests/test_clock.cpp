@@ -16,10 +16,11 @@
 #include "Main.h"
 #include "SoundFixtures.h"
 #include "TestSupport.h"
-#include "platform/Graphics.h"
-#include "platform/SysUtils.h"
+#include "platform/system/SysUtils.h"
+#include "platform/widgets/Graphics.h"
 #include "settings.h"
 
+using namespace sys;
 using namespace vcl;
 
 namespace {

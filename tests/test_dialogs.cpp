@@ -16,9 +16,10 @@
 #include <QTimer>
 
 #include "TestSupport.h"
-#include "platform/Dialogs.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Forms.h"
 
+using namespace sys;
 using namespace vcl;
 
 namespace {

@@ -8,7 +8,7 @@
 #include "Main.h"
 #include "SoundFixtures.h"
 #include "TestSupport.h"
-#include "platform/SysUtils.h"
+#include "platform/system/SysUtils.h"
 #include "settings.h"
 
 namespace {

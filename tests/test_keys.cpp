@@ -7,7 +7,7 @@
 
 #include "Main.h"
 #include "TestSupport.h"
-#include "platform/Cover.h"
+#include "platform/widgets/Cover.h"
 #include "settings.h"
 
 using testing::ClickControl;

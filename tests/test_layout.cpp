@@ -8,9 +8,10 @@
 #include "LayoutTable.h"
 #include "Main.h"
 #include "TestSupport.h"
-#include "platform/Graphics.h"
+#include "platform/widgets/Graphics.h"
 #include "settings.h"
 
+using namespace sys;
 using namespace vcl;
 using testing::ClickAt;
 
@@ -49,7 +50,7 @@ class LayoutTest : public QObject {
                                .bounds = {0, 0, 10, 10}}});
         QVERIFY(label);
         QCOMPARE(label, form.Find<vcl::TLabel>("Label"));
-        QVERIFY_THROWS_EXCEPTION(vcl::Exception,
+        QVERIFY_THROWS_EXCEPTION(sys::Exception,
                                  layout::Build(&form, layout::Row{.kind = layout::Kind::Label,
                                                                   .name = "Other",
                                                                   .bind = layout::Into(panel),

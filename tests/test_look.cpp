@@ -8,7 +8,7 @@
 
 #include "Main.h"
 #include "TestSupport.h"
-#include "platform/Graphics.h"
+#include "platform/widgets/Graphics.h"
 
 namespace {
 

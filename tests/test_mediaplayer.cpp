@@ -10,8 +10,8 @@
 
 #include "SoundFixtures.h"
 #include "TestSupport.h"
-#include "platform/MPlayer.h"
-#include "platform/SoundSystem.h"
+#include "platform/system/SoundSystem.h"
+#include "platform/widgets/MPlayer.h"
 
 using namespace testing::sound;
 using vcl::TMediaPlayer;
@@ -63,8 +63,8 @@ class MediaPlayerTest : public QObject {
         Rig rig;
         rig.player->FileName = Fixture("first.wav", MarkedWave());
         rig.player->Open();
-        QVERIFY(vcl::audio::Ready());
-        QVERIFY2(vcl::audio::SoundFont().endsWith(".sf2"), qPrintable(vcl::audio::SoundFont()));
+        QVERIFY(sys::audio::Ready());
+        QVERIFY2(sys::audio::SoundFont().endsWith(".sf2"), qPrintable(sys::audio::SoundFont()));
         rig.player->Play();
         QTRY_COMPARE_WITH_TIMEOUT(rig.notices, 1, 10000);
     }
@@ -394,9 +394,9 @@ class MediaPlayerTest : public QObject {
     // unloaded library: this one is released after the application and its device are gone.
     // Made after the device, it goes before the device's own holder.
     void musicOutlivesDevice() {
-        QVERIFY(vcl::audio::Ready());
+        QVERIFY(sys::audio::Ready());
         QString error;
-        static vcl::audio::Music kept = vcl::audio::LoadMusic(Fixture("kept.mid", Melody()), error);
+        static sys::audio::Music kept = sys::audio::LoadMusic(Fixture("kept.mid", Melody()), error);
         QVERIFY2(kept, qPrintable(error));
     }
 
@@ -426,7 +426,7 @@ class MediaPlayerTest : public QObject {
         rig.player->Open();
         rig.player->Play();
         QTest::qWait(100);
-        vcl::PlayBeep();
+        sys::PlayBeep();
         QTest::qWait(250);
         QVERIFY(rig.player->Playing());
         QTRY_COMPARE_WITH_TIMEOUT(rig.notices, 1, 5000);

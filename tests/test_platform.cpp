@@ -3,11 +3,11 @@
 // start ends with a line for the user.
 #include <QTest>
 
-#include "platform/Platform.h"
+#include "platform/system/WindowSystem.h"
 
-using vcl::ChoosePlatform;
-using vcl::DisplaySurroundings;
-using vcl::PlatformChoice;
+using sys::ChoosePlatform;
+using sys::DisplaySurroundings;
+using sys::PlatformChoice;
 
 Q_DECLARE_METATYPE(PlatformChoice::Kind)
 Q_DECLARE_METATYPE(DisplaySurroundings)

@@ -13,10 +13,10 @@
 
 #include "SettingsFixtures.h"
 #include "TestSupport.h"
-#include "platform/IniFiles.h"
-#include "platform/Profile.h"
+#include "platform/system/IniFiles.h"
+#include "platform/system/Profile.h"
 
-using vcl::ProfileToInt;
+using sys::ProfileToInt;
 
 namespace {
 
@@ -216,7 +216,7 @@ void TestProfile::cutUtf8() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, limit);
     QFETCH(QByteArray, expected);
-    QCOMPARE(vcl::CutUtf8(bytes, limit), expected);
+    QCOMPARE(sys::CutUtf8(bytes, limit), expected);
 }
 
 void TestProfile::readValue_data() {
@@ -326,7 +326,7 @@ void TestProfile::readValue() {
     QFETCH(QByteArray, key);
     QFETCH(bool, found);
     QFETCH(QByteArray, value);
-    const std::optional<QByteArray> got = vcl::ProfileValue(content, section, key);
+    const std::optional<QByteArray> got = sys::ProfileValue(content, section, key);
     QCOMPARE(got.has_value(), found);
     if (found)
         QCOMPARE(*got, value);
@@ -450,11 +450,11 @@ void TestProfile::editText() {
     QFETCH(QByteArray, key);
     QFETCH(QByteArray, value);
     QFETCH(QByteArray, after);
-    const std::optional<QByteArray> got = vcl::ProfileWithValue(before, "ZEPHORIN", key, value);
+    const std::optional<QByteArray> got = sys::ProfileWithValue(before, "ZEPHORIN", key, value);
     QVERIFY(got.has_value());
     QCOMPARE(*got, after);
     // Whatever was written reads back as itself.
-    const std::optional<QByteArray> back = vcl::ProfileValue(*got, "zephorin", key.toLower());
+    const std::optional<QByteArray> back = sys::ProfileValue(*got, "zephorin", key.toLower());
     QVERIFY(back.has_value());
     QCOMPARE(*back, value);
 }
@@ -488,15 +488,15 @@ void TestProfile::editFuzz() {
         if (section.contains(']') || key.contains(']'))
             continue;
         const std::optional<QByteArray> edited =
-            vcl::ProfileWithValue(content, section, key, value);
+            sys::ProfileWithValue(content, section, key, value);
         QVERIFY(edited.has_value());
-        QCOMPARE(vcl::ProfileValue(*edited, section, key), std::optional<QByteArray>(value));
+        QCOMPARE(sys::ProfileValue(*edited, section, key), std::optional<QByteArray>(value));
         for (const QByteArray& s : names) {
             for (const QByteArray& k : names) {
                 if (s.compare(section, Qt::CaseInsensitive) == 0 &&
                     k.compare(key, Qt::CaseInsensitive) == 0)
                     continue;
-                QCOMPARE(vcl::ProfileValue(*edited, s, k), vcl::ProfileValue(content, s, k));
+                QCOMPARE(sys::ProfileValue(*edited, s, k), sys::ProfileValue(content, s, k));
             }
         }
         // Every other line stays byte for byte: what the edit took out lies within one line.
@@ -540,7 +540,7 @@ void TestProfile::refusedEdits() {
     QFETCH(QByteArray, section);
     QFETCH(QByteArray, key);
     QFETCH(QByteArray, value);
-    QVERIFY(!vcl::ProfileWithValue(testing::IniFixture("other_sections.ini"), section, key, value));
+    QVERIFY(!sys::ProfileWithValue(testing::IniFixture("other_sections.ini"), section, key, value));
 }
 
 void TestProfile::writeFileRoundTrip_data() {
@@ -565,9 +565,9 @@ void TestProfile::writeFileRoundTrip() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("Zephorin.Ini");
-    QVERIFY(vcl::WritePrivateProfileString(path, "ZEPHORIN", "WPATH", "first"));
-    QVERIFY(vcl::WritePrivateProfileString(path, "ZEPHORIN", "WPATH", value));
-    QCOMPARE(vcl::GetPrivateProfileString(path, "ZEPHORIN", "WPATH", "default"), value);
+    QVERIFY(sys::WritePrivateProfileString(path, "ZEPHORIN", "WPATH", "first"));
+    QVERIFY(sys::WritePrivateProfileString(path, "ZEPHORIN", "WPATH", value));
+    QCOMPARE(sys::GetPrivateProfileString(path, "ZEPHORIN", "WPATH", "default"), value);
     QCOMPARE(testing::DirEntries(dir.path()), QStringList{"Zephorin.Ini"});
 }
 
@@ -575,9 +575,9 @@ void TestProfile::newFileBytes() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("Zephorin.Ini");
-    QVERIFY(vcl::WritePrivateProfileString(path, "ZEPHORIN", "ALARM", "2"));
-    QVERIFY(vcl::WritePrivateProfileString(path, "ZEPHORIN", "WPATH", "/s/w.wav"));
-    QVERIFY(vcl::WritePrivateProfileString(path, "Other", "K", "v"));
+    QVERIFY(sys::WritePrivateProfileString(path, "ZEPHORIN", "ALARM", "2"));
+    QVERIFY(sys::WritePrivateProfileString(path, "ZEPHORIN", "WPATH", "/s/w.wav"));
+    QVERIFY(sys::WritePrivateProfileString(path, "Other", "K", "v"));
     QCOMPARE(testing::ReadFile(path),
              QByteArray("[ZEPHORIN]\r\nALARM=2\r\nWPATH=/s/w.wav\r\n[Other]\r\nK=v\r\n"));
 }
@@ -610,7 +610,7 @@ void TestProfile::writeThroughLinks() {
         pointsTo = relative ? QFileInfo(link).fileName() : link;
     }
 
-    QVERIFY(vcl::WritePrivateProfileString(link, "ZEPHORIN", "BEEPS", "20"));
+    QVERIFY(sys::WritePrivateProfileString(link, "ZEPHORIN", "BEEPS", "20"));
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(testing::ReadFile(target), QByteArray("[ZEPHORIN]\r\nBEEPS=20\r\n"));
     QCOMPARE(int(ModeOf(target)), mode);
@@ -633,7 +633,7 @@ void TestProfile::failedWriteKeepsFile() {
     const QString path = dir.filePath("Zephorin.Ini");
     const QByteArray before = testing::IniFixture("other_sections.ini");
     testing::WriteFile(path, before);
-    QVERIFY(!vcl::WritePrivateProfileString(path, "ZEPHORIN", key, value));
+    QVERIFY(!sys::WritePrivateProfileString(path, "ZEPHORIN", key, value));
     QCOMPARE(testing::ReadFile(path), before);
     QCOMPARE(testing::DirEntries(dir.path()), QStringList{"Zephorin.Ini"});
 }
@@ -657,7 +657,7 @@ void TestProfile::unwritablePlace() {
     const QString path = where.isEmpty() || where.startsWith('/') ? where : dir.filePath(where);
     const QStringList entries = testing::DirEntries(dir.path());
 
-    QVERIFY(!vcl::WritePrivateProfileString(path, "ZEPHORIN", "ALARM", "1"));
+    QVERIFY(!sys::WritePrivateProfileString(path, "ZEPHORIN", "ALARM", "1"));
     QCOMPARE(testing::DirEntries(dir.path()), entries);
     QCOMPARE(testing::ReadFile(dir.filePath("blocker")), QByteArray("not a folder\n"));
     QVERIFY(testing::DirEntries(dir.filePath("folder")).isEmpty());
@@ -692,14 +692,14 @@ void TestProfile::failedWriteSaysWhy() {
     const QString path = where.isEmpty() || where.startsWith('/') ? where : dir.filePath(where);
 
     QString why;
-    QVERIFY(!vcl::WritePrivateProfileString(path, "ZEPHORIN", "ALARM", value, &why));
+    QVERIFY(!sys::WritePrivateProfileString(path, "ZEPHORIN", "ALARM", value, &why));
     QVERIFY2(why.contains(reason), qPrintable(why));
     // The settings file's own error carries it too.
-    vcl::TIniFile ini(path);
+    sys::TIniFile ini(path);
     try {
         ini.WriteString("ZEPHORIN", "ALARM", QString::fromUtf8(value));
         QFAIL("no exception");
-    } catch (const vcl::EIniFileError& e) {
+    } catch (const sys::EIniFileError& e) {
         QVERIFY2(e.Message().contains(reason), qPrintable(e.Message()));
     }
 }
@@ -707,8 +707,8 @@ void TestProfile::failedWriteSaysWhy() {
 void TestProfile::unreadableFileReadsDefault() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QCOMPARE(vcl::GetPrivateProfileString(dir.path(), "ZEPHORIN", "ALARM", "d"), QByteArray("d"));
-    QCOMPARE(vcl::GetPrivateProfileString(dir.filePath("none.ini"), "ZEPHORIN", "ALARM", "d"),
+    QCOMPARE(sys::GetPrivateProfileString(dir.path(), "ZEPHORIN", "ALARM", "d"), QByteArray("d"));
+    QCOMPARE(sys::GetPrivateProfileString(dir.filePath("none.ini"), "ZEPHORIN", "ALARM", "d"),
              QByteArray("d"));
     QVERIFY(!QFileInfo::exists(dir.filePath("none.ini")));
 }
@@ -727,7 +727,7 @@ void TestProfile::iniFileStringRoundTrip() {
     QFETCH(QString, text);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    vcl::TIniFile ini(dir.filePath("Zephorin.Ini"));
+    sys::TIniFile ini(dir.filePath("Zephorin.Ini"));
     ini.WriteString("ZEPHORIN", "MPATH", text);
     QCOMPARE(ini.ReadString("ZEPHORIN", "MPATH", "none"), text);
 }
@@ -753,7 +753,7 @@ void TestProfile::iniFileReadInteger() {
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("Zephorin.Ini");
     testing::WriteFile(path, "[ZEPHORIN]\r\n" + line + "\r\nBEEPS=1\r\n");
-    const vcl::TIniFile ini(path);
+    const sys::TIniFile ini(path);
     QCOMPARE(ini.ReadInteger("ZEPHORIN", "ALARM", -7), expected);
 }
 
@@ -809,7 +809,7 @@ void TestProfile::iniFileKeepsLinesThatReadTheSame() {
     const QByteArray head = "; mine\r\n[ZEPHORIN]\r\n";
     const QByteArray tail = "\r\nOther=1\r\n";
     testing::WriteFile(path, head + line + tail);
-    vcl::TIniFile ini(path);
+    sys::TIniFile ini(path);
     if (text.isEmpty()) {
         ini.WriteInteger("ZEPHORIN", key, number);
         QCOMPARE(ini.ReadInteger("ZEPHORIN", key, number + 1), number);
@@ -824,7 +824,7 @@ void TestProfile::iniFileTouchesNothingUntilWritten() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("sub/Zephorin.Ini");
-    vcl::TIniFile ini(path);
+    sys::TIniFile ini(path);
     QCOMPARE(ini.FileName(), path);
     QCOMPARE(ini.ReadString("ZEPHORIN", "WPATH", "none"), QString("none"));
     QCOMPARE(ini.ReadInteger("ZEPHORIN", "ALARM", 4), 4);
@@ -842,7 +842,7 @@ void TestProfile::iniFileSeesHandEdits() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("Zephorin.Ini");
-    vcl::TIniFile ini(path);
+    sys::TIniFile ini(path);
     ini.WriteInteger("ZEPHORIN", "TWAIT", 3);
     testing::WriteFile(path, "[ZEPHORIN]\r\nTWAIT=10\r\n");
     QCOMPARE(ini.ReadInteger("ZEPHORIN", "TWAIT", 3), 10);
@@ -854,18 +854,18 @@ void TestProfile::iniFileWriteFailureThrows() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     testing::WriteFile(dir.filePath("blocker"), "x");
-    vcl::TIniFile ini(dir.filePath("blocker/Zephorin.Ini"));
-    QVERIFY_THROWS_EXCEPTION(vcl::EIniFileError, ini.WriteInteger("ZEPHORIN", "ALARM", 1));
-    QVERIFY_THROWS_EXCEPTION(vcl::EIniFileError, ini.WriteString("ZEPHORIN", "WPATH", "/a"));
+    sys::TIniFile ini(dir.filePath("blocker/Zephorin.Ini"));
+    QVERIFY_THROWS_EXCEPTION(sys::EIniFileError, ini.WriteInteger("ZEPHORIN", "ALARM", 1));
+    QVERIFY_THROWS_EXCEPTION(sys::EIniFileError, ini.WriteString("ZEPHORIN", "WPATH", "/a"));
 
-    vcl::TIniFile good(dir.filePath("Zephorin.Ini"));
-    QVERIFY_THROWS_EXCEPTION(vcl::EIniFileError, good.WriteString("ZEPHORIN", "WPATH", "a\nb"));
+    sys::TIniFile good(dir.filePath("Zephorin.Ini"));
+    QVERIFY_THROWS_EXCEPTION(sys::EIniFileError, good.WriteString("ZEPHORIN", "WPATH", "a\nb"));
     QVERIFY(!QFileInfo::exists(dir.filePath("Zephorin.Ini")));
     // The error derives from the program's own exception, which the error box shows.
     try {
         good.WriteString("ZEPHORIN", "WPATH", "a\rb");
         QFAIL("no exception");
-    } catch (const vcl::Exception& e) {
+    } catch (const sys::Exception& e) {
         QVERIFY(e.Message().contains("Zephorin.Ini"));
     }
 }

@@ -22,9 +22,10 @@
 #include "Main.h"
 #include "SettingsFixtures.h"
 #include "TestSupport.h"
-#include "platform/Profile.h"
+#include "platform/system/Profile.h"
 #include "settings.h"
 
+using namespace sys;
 using namespace vcl;
 
 namespace {

@@ -26,7 +26,7 @@
 
 #include "SettingsFixtures.h"
 #include "TestSupport.h"
-#include "platform/Look.h"
+#include "platform/widgets/Look.h"
 #include "settings.h"
 
 extern char** environ;

@@ -22,9 +22,10 @@
 #include "Main.h"
 #include "SettingsFixtures.h"
 #include "TestSupport.h"
-#include "platform/Profile.h"
+#include "platform/system/Profile.h"
 #include "settings.h"
 
+using namespace sys;
 using namespace vcl;
 
 namespace {
@@ -334,7 +335,7 @@ void TestReliabilityHostile::thingsInThePlace() {
         const QByteArray mark = "\n(not saved)";
         QCOMPARE(saved.endsWith(mark), !saves);
         QCOMPARE(testing::ReadFile(ini), saves ? saved : saved.chopped(mark.size()));
-        QVERIFY(after.size <= vcl::kProfileFileMax);
+        QVERIFY(after.size <= sys::kProfileFileMax);
         return;
     }
     QCOMPARE(after.linkMode, before.linkMode);
@@ -556,10 +557,10 @@ void TestReliabilityHostile::hugeSoundFiles() {
         QSKIP("the peak of resident memory cannot be reset here");
     const Memory start = MemoryNow();
     QVERIFY(start.now > 0);
-    Guarded(form->AlarmTimer->OnTimer);  // the minute before: the sound is made ready
+    RunHandler(form->AlarmTimer->OnTimer);  // the minute before: the sound is made ready
     const bool prefetched = form->MediaPlayer1->Prefetched(sound);
     clock.set(QTime(7, 30, 0));
-    Guarded(form->AlarmTimer->OnTimer);
+    RunHandler(form->AlarmTimer->OnTimer);
     QVERIFY(form->AlarmPanel->isVisible());
     QTest::qWait(200);
     const Memory end = MemoryNow();

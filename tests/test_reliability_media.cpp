@@ -12,9 +12,10 @@
 #include "Main.h"
 #include "SoundFixtures.h"
 #include "TestSupport.h"
-#include "platform/Controls.h"
+#include "platform/widgets/Controls.h"
 #include "settings.h"
 
+using namespace sys;
 using namespace vcl;
 using namespace testing::sound;
 
@@ -230,7 +231,7 @@ void TestReliabilityMedia::fire() {
     QVERIFY(Armed);
     const qint64 mark = audio_->Written();
     clock.set(QTime(7, 30, 0));
-    vcl::Guarded(form->AlarmTimer->OnTimer);  // one tick, as the timer runs it
+    vcl::RunHandler(form->AlarmTimer->OnTimer);  // one tick, as the timer runs it
 
     QVERIFY(form->AlarmPanel->isVisible());
     QCOMPARE(form->Caption(), QString("Zephorin"));
@@ -253,7 +254,7 @@ void TestReliabilityMedia::fire() {
     QVERIFY(Armed);
     QCOMPARE(PlanMinute, QString("33"));
     clock.set(QTime(7, 33, 0));
-    vcl::Guarded(form->AlarmTimer->OnTimer);
+    vcl::RunHandler(form->AlarmTimer->OnTimer);
     QVERIFY(form->AlarmPanel->isVisible());
     QVERIFY(!Armed);
     QCOMPARE(program.modals().asked.size(), 0);

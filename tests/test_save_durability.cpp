@@ -22,7 +22,7 @@
 
 #include "SettingsFixtures.h"
 #include "TestSupport.h"
-#include "platform/Profile.h"
+#include "platform/system/Profile.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ constexpr gid_t kNoGroup = 65534;
 // The child's whole work when the test runs this program again under strace: one save of
 // `value` as WPATH into `file`. Its exit code says whether the save reported success.
 int SaveOnce(const char* file, const char* value) {
-    return vcl::WritePrivateProfileString(QFile::decodeName(file), "ZEPHORIN", "WPATH", value) ? 0
+    return sys::WritePrivateProfileString(QFile::decodeName(file), "ZEPHORIN", "WPATH", value) ? 0
                                                                                                : 1;
 }
 
@@ -346,9 +346,9 @@ void TestSaveDurability::restoreIsFlushed() {
 void TestSaveDurability::growthBound_data() {
     QTest::addColumn<qint64>("grownTo");
     QTest::addColumn<bool>("saves");
-    QTest::newRow("a byte short of the bound") << vcl::kProfileFileMax - 1 << true;
-    QTest::newRow("exactly the bound") << vcl::kProfileFileMax << true;
-    QTest::newRow("a byte over the bound") << vcl::kProfileFileMax + 1 << false;
+    QTest::newRow("a byte short of the bound") << sys::kProfileFileMax - 1 << true;
+    QTest::newRow("exactly the bound") << sys::kProfileFileMax << true;
+    QTest::newRow("a byte over the bound") << sys::kProfileFileMax + 1 << false;
 }
 
 // A save may grow the file up to the size the next start still reads, and not a byte more:
@@ -363,15 +363,15 @@ void TestSaveDurability::growthBound() {
     testing::WriteFile(ini, old);
     const QByteArray value(100, 'w');
     QString why;
-    QCOMPARE(vcl::WritePrivateProfileString(ini, "ZEPHORIN", "WPATH", value, &why), saves);
+    QCOMPARE(sys::WritePrivateProfileString(ini, "ZEPHORIN", "WPATH", value, &why), saves);
     const QByteArray after = testing::ReadFile(ini);
     if (!saves) {
-        QVERIFY2(why.contains(QString::number(vcl::kProfileFileMax)), qPrintable(why));
+        QVERIFY2(why.contains(QString::number(sys::kProfileFileMax)), qPrintable(why));
         QCOMPARE(after, old);
         return;
     }
     QCOMPARE(qint64(after.size()), grownTo);
-    QCOMPARE(vcl::GetPrivateProfileString(ini, "ZEPHORIN", "WPATH", "none"), value);
+    QCOMPARE(sys::GetPrivateProfileString(ini, "ZEPHORIN", "WPATH", "none"), value);
 }
 
 // A write in place that fails half way (here the file-size limit stops it, as a full disk

@@ -7,7 +7,7 @@
 #include "Info.h"
 #include "Main.h"
 #include "TestSupport.h"
-#include "platform/Graphics.h"
+#include "platform/widgets/Graphics.h"
 
 using testing::Program;
 

@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "settings.h"
 
+using namespace sys;
 using namespace vcl;
 using testing::ClickAt;
 using testing::ClickControl;

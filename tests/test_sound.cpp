@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "settings.h"
 
+using namespace sys;
 using namespace vcl;
 using namespace testing::sound;
 

@@ -7,7 +7,7 @@
 #include "Main.h"
 #include "SoundFixtures.h"
 #include "TestSupport.h"
-#include "platform/SoundSystem.h"
+#include "platform/system/SoundSystem.h"
 #include "settings.h"
 
 using namespace testing::sound;
@@ -62,9 +62,9 @@ class SoundDevicesTest : public QObject {
         form->StartAlarmSound();
         QVERIFY2(clock.elapsed() < 10000, "the sound start hung");
         QCOMPARE(form->MediaPlayer1->IsOpen(), plays);
-        QCOMPARE(vcl::audio::Ready(), device_);
+        QCOMPARE(sys::audio::Ready(), device_);
         if (!device_)
-            QVERIFY(!vcl::audio::Error().isEmpty());
+            QVERIFY(!sys::audio::Error().isEmpty());
         if (kind == 1) {
             QVERIFY(form->BeepTimer->Enabled());
             QTRY_VERIFY_WITH_TIMEOUT(!form->BeepTimer->Enabled(), 6000);
@@ -72,7 +72,7 @@ class SoundDevicesTest : public QObject {
         }
         // Played out on the device: the end arrives and closes the player.
         QTRY_VERIFY_WITH_TIMEOUT(!form->MediaPlayer1->IsOpen(), 15000);
-        vcl::PlayBeep();  // silent without a device
+        sys::PlayBeep();  // silent without a device
         QCOMPARE(program.modals().asked.size(), boxes);
     }
 

@@ -20,9 +20,10 @@
 #include "Main.h"
 #include "SoundFixtures.h"
 #include "TestSupport.h"
-#include "platform/SoundFiles.h"
+#include "platform/system/SoundFiles.h"
 #include "settings.h"
 
+using namespace sys;
 using namespace vcl;
 using namespace testing::sound;
 
@@ -420,11 +421,11 @@ void TestSoundMemory::ringsWithinBudget() {
         testing::ClickControl(form, button);
     QVERIFY(Armed);
 
-    Guarded(form->AlarmTimer->OnTimer);  // the minute before: the sound is made ready
+    RunHandler(form->AlarmTimer->OnTimer);  // the minute before: the sound is made ready
     QCOMPARE(form->MediaPlayer1->Prefetched(path), heard);
     const qint64 mark = audio.Written();
     clock.set(QTime(7, 30, 0));
-    Guarded(form->AlarmTimer->OnTimer);
+    RunHandler(form->AlarmTimer->OnTimer);
     QVERIFY(form->AlarmPanel->isVisible());
     QCOMPARE(form->MediaPlayer1->IsOpen(), heard);
     // Long enough for the synthesiser to take in the whole song and for the sound to come.
@@ -485,7 +486,7 @@ void TestSoundMemory::portraitsWithinBudget() {
         testing::ClickControl(form, button);
     auto log = std::make_unique<testing::LogCapture>();
     clock.set(QTime(7, 30, 0));
-    Guarded(form->AlarmTimer->OnTimer);
+    RunHandler(form->AlarmTimer->OnTimer);
     QVERIFY(form->AlarmPanel->isVisible());
     QTest::qWait(200);
     const bool logged = !log->messages(QtWarningMsg, "zephorin.pictures").isEmpty();

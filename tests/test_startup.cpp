@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "settings.h"
 
+using namespace sys;
 using namespace vcl;
 using testing::Program;
 
@@ -60,7 +61,7 @@ class StartupTest : public QObject {
         vcl::ModalRequest seen;
         // Build by hand to look inside the hook while FormCreate waits on the box.
         testing::ResetProgramState();
-        const vcl::FormsGuard forms;
+        const vcl::FormsOwner forms;
         Application->SetExeName(dir_->path() + "/zephorin");
         vcl::SetModalHook([&](const vcl::ModalRequest& r) {
             seen = r;
@@ -276,9 +277,9 @@ class StartupTest : public QObject {
         QVERIFY(QFile::link(exe, dir_->path() + "/link"));
         QVERIFY(QFile::link(dir_->path() + "/gone", dir_->path() + "/dangling"));
         const testing::LogCapture log;
-        QCOMPARE(vcl::ResolvedExePath(dir_->path() + "/link"), QFileInfo(exe).canonicalFilePath());
+        QCOMPARE(sys::ResolvedExePath(dir_->path() + "/link"), QFileInfo(exe).canonicalFilePath());
         QVERIFY(log.messages(QtWarningMsg, "zephorin.settings").isEmpty());
-        QCOMPARE(vcl::ResolvedExePath(dir_->path() + "/dangling"), QString());
+        QCOMPARE(sys::ResolvedExePath(dir_->path() + "/dangling"), QString());
         const QStringList lines = log.messages(QtWarningMsg, "zephorin.settings");
         QVERIFY2(lines.size() == 1 && lines[0].contains(dir_->path() + "/dangling") &&
                      lines[0].contains("working folder"),
@@ -308,7 +309,7 @@ class StartupTest : public QObject {
         f->StartSpeedButton->setEnabled(true);
         f->StartSpeedButton->OnClick = [&] {
             ++clicks;
-            throw vcl::EConvertError("'x' is not a valid integer value");
+            throw sys::EConvertError("'x' is not a valid integer value");
         };
         testing::ClickControl(f, "StartSpeedButton");
         testing::ClickControl(f, "StartSpeedButton");
@@ -348,7 +349,7 @@ class StartupTest : public QObject {
         TMainForm* f = program.form();
         const auto fail = [thrown] {
             if (thrown == 0)
-                throw vcl::EConvertError("'x' is not a valid integer value");
+                throw sys::EConvertError("'x' is not a valid integer value");
             if (thrown == 1)
                 throw std::runtime_error("out of memory");
             throw 42;
@@ -384,7 +385,7 @@ class StartupTest : public QObject {
         int clicks = 0;
         f->StartSpeedButton->OnClick = [&] {
             ++clicks;
-            throw vcl::Exception("first");
+            throw sys::Exception("first");
         };
         vcl::SetModalHook([](const vcl::ModalRequest&) -> vcl::ModalAnswer {
             throw std::runtime_error("no display");

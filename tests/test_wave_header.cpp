@@ -3,12 +3,12 @@
 #include <QtEndian>
 
 #include "SoundFixtures.h"
-#include "platform/WaveHeader.h"
+#include "platform/system/WaveHeader.h"
 
+using sys::audio::CheckWaveHeader;
+using sys::audio::WaveHeaderFault;
 using testing::sound::Put16;
 using testing::sound::Put32;
-using vcl::audio::CheckWaveHeader;
-using vcl::audio::WaveHeaderFault;
 
 Q_DECLARE_METATYPE(WaveHeaderFault)
 
@@ -128,18 +128,18 @@ class WaveHeaderTest : public QObject {
         const WaveHeaderFault got = CheckWaveHeader(head);
         QVERIFY2(got == fault, qPrintable(QStringLiteral("got %1 (\"%2\"), want %3")
                                               .arg(int(got))
-                                              .arg(vcl::audio::WaveHeaderFaultText(got))
+                                              .arg(sys::audio::WaveHeaderFaultText(got))
                                               .arg(int(fault))));
     }
 
     // Each refusal says something of its own; an acceptable header says nothing.
     void reasons() {
-        QVERIFY(vcl::audio::WaveHeaderFaultText(WaveHeaderFault::None).isEmpty());
+        QVERIFY(sys::audio::WaveHeaderFaultText(WaveHeaderFault::None).isEmpty());
         QStringList seen;
         for (auto fault :
              {WaveHeaderFault::CutFormat, WaveHeaderFault::ShortFormat, WaveHeaderFault::NoChannels,
               WaveHeaderFault::NoRate, WaveHeaderFault::NoBlockAlign, WaveHeaderFault::NoBits}) {
-            const QString text = vcl::audio::WaveHeaderFaultText(fault);
+            const QString text = sys::audio::WaveHeaderFaultText(fault);
             QVERIFY2(!text.isEmpty() && !seen.contains(text), qPrintable(text));
             seen.append(text);
         }

@@ -8,7 +8,7 @@
 
 #include "AlarmTime.h"
 #include "TestSupport.h"
-#include "platform/ZoneWatch.h"
+#include "platform/system/ZoneWatch.h"
 
 using testing::ZoneInForce;
 
@@ -66,7 +66,7 @@ class ZoneWatchTest : public QObject {
         QFETCH(QByteArray, tz);
         QFETCH(QByteArray, dir);
         QFETCH(QByteArray, file);
-        QCOMPARE(vcl::ZoneFileFor(set, tz, dir), file);
+        QCOMPARE(sys::ZoneFileFor(set, tz, dir), file);
     }
 
     // The zone file TZ names is replaced; the next look reads it again, and the readings show it.
@@ -102,7 +102,7 @@ class ZoneWatchTest : public QObject {
         ZoneInForce::Use(":" + file.toLocal8Bit());
         QCOMPARE(Shown(), before);
 
-        vcl::ZoneWatch watch;
+        sys::ZoneWatch watch;
         QVERIFY(!watch.Check());
         QCOMPARE(Shown(), before);
 
@@ -133,7 +133,7 @@ class ZoneWatchTest : public QObject {
         const QString file = dir.filePath("localtime");
         Write(file, ZoneBytes("Europe/Berlin"));
         ZoneInForce::Use(":" + file.toLocal8Bit());
-        vcl::ZoneWatch watch;
+        sys::ZoneWatch watch;
         const alarmtime::Reading rang = alarmtime::Read(kMoment.toLocalTime());
         const alarmtime::Due snooze = alarmtime::SnoozeDue(rang, rang, 10);
         QCOMPARE(snooze.wall.toString("hh:mm"), "14:10");
@@ -154,7 +154,7 @@ class ZoneWatchTest : public QObject {
         const QString file = dir.filePath("localtime");
         Write(file, ZoneBytes("Asia/Tokyo"));
         ZoneInForce::Use(":" + file.toLocal8Bit());
-        vcl::ZoneWatch watch;
+        sys::ZoneWatch watch;
         QVERIFY(QFile::remove(file));
         QVERIFY(watch.Check());
         QCOMPARE(Shown(), "12:00");

@@ -10,9 +10,9 @@
 
 #include "Info.h"
 #include "Main.h"
-#include "platform/Guard.h"
-#include "platform/Look.h"
-#include "platform/SysUtils.h"
+#include "platform/system/SysUtils.h"
+#include "platform/widgets/HandlerBoundary.h"
+#include "platform/widgets/Look.h"
 #include "settings.h"
 
 using vcl::Application;
@@ -30,9 +30,9 @@ void PassTime(int ms) {
 Program::Program(const QString& exeDir, const QStringList& params, bool createInfo)
     : log_(std::make_shared<ModalLog>()) {
     ResetProgramState();
-    vcl::SetUptimeSource([] { return uptime; });
+    sys::SetUptimeSource([] { return uptime; });
     Application->SetExeName(exeDir + "/zephorin");
-    vcl::SetParams(params);
+    sys::SetParams(params);
     std::weak_ptr<ModalLog> weak = log_;
     vcl::SetModalHook([weak](const vcl::ModalRequest& request) {
         vcl::ModalAnswer answer;
@@ -57,8 +57,8 @@ Program::~Program() {
     Application->FreeForms();
     vcl::SetModalHook({});
     Application->SetExeName({});
-    vcl::SetParams({});
-    vcl::SetUptimeSource({});
+    sys::SetParams({});
+    sys::SetUptimeSource({});
     ResetProgramState();
 }
 
@@ -82,7 +82,7 @@ FixedClock::FixedClock(QTime time) : FixedClock(QDateTime(QDate(2026, 12, 20), t
 
 FixedClock::FixedClock(const QDateTime& moment) : now_(std::make_shared<QDateTime>(moment)) {
     std::shared_ptr<QDateTime> t = now_;
-    vcl::SetClockSource([t] { return *t; });
+    sys::SetClockSource([t] { return *t; });
 }
 
 ZoneInForce::ZoneInForce() : had_(qEnvironmentVariableIsSet("TZ")), zone_(qgetenv("TZ")) {}
@@ -154,12 +154,12 @@ bool StartedWindow::ringing() const {
 
 void StartedWindow::tick(QTime now) const {
     clock->set(now);
-    vcl::Guarded(form()->AlarmTimer->OnTimer);
+    vcl::RunHandler(form()->AlarmTimer->OnTimer);
 }
 
 void StartedWindow::tick(const QDateTime& now) const {
     clock->set(now);
-    vcl::Guarded(form()->AlarmTimer->OnTimer);
+    vcl::RunHandler(form()->AlarmTimer->OnTimer);
 }
 
 void FixedClock::set(QTime time) {
@@ -171,7 +171,7 @@ void FixedClock::set(QTime time) {
 }
 
 FixedClock::~FixedClock() {
-    vcl::SetClockSource({});
+    sys::SetClockSource({});
 }
 
 QString CurrentCase() {

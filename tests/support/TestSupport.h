@@ -14,10 +14,10 @@
 #include <functional>
 #include <memory>
 
-#include "platform/Controls.h"
-#include "platform/Dialogs.h"
-#include "platform/FontSet.h"
-#include "platform/Look.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/FontSet.h"
+#include "platform/widgets/Look.h"
 
 class QWidget;
 class TMainForm;
@@ -149,7 +149,7 @@ struct ChildRun {
 ChildRun RunCaseInChild(const QString& testCase, const QProcessEnvironment& env, int timeoutMs,
                         bool asNobody = false);
 
-// The clock that says how long input has been going on (vcl::Uptime) stands while a Program
+// The clock that says how long input has been going on (sys::Uptime) stands while a Program
 // lives and moves only by this: the alarm's guard against stray input reads it.
 void PassTime(int ms);
 // The pause a person makes before a deliberate click or key: past the alarm's guard.
