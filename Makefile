@@ -1,3 +1,4 @@
+# make: install what the program needs and build it alone; says where it is.
 # make run: install what the program needs, build the program alone, start the clock.
 # make test: install what the tests need too, build everything, then every test.
 # make install: the program for the current user, under PREFIX (default ~/.local), no root needed;
@@ -9,8 +10,12 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= $(HOME)/.local
 
-.PHONY: run test build program deps deps-all install uninstall screenshots bench asan \
+.PHONY: all run test build program deps deps-all install uninstall screenshots bench asan \
 	soak fuzz
+
+all: program
+	@echo "Built $(BUILD_DIR)/zephorin: start it with ./$(BUILD_DIR)/zephorin (or make run);" \
+		"its settings file will be $(BUILD_DIR)/Zephorin.Ini, beside it."
 
 deps:
 	@scripts/install-deps.sh

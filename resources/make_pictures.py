@@ -237,6 +237,183 @@ def draw_clock():
     return cv, bg
 
 
+# The same clock as shapes in the 32-pixel drawing's units, for the sizes it is not drawn at
+# pixel by pixel: each is rendered at its own size, so its edges are sharp there, not a
+# blow-up of the 32 pixels. Painted in order; each shape is (kind, geometry, colour).
+# Kinds: 'disc' (cx, cy, rx, ry), 'bar' (x0, y0, x1, y1, half width), 'crescent' (the case's
+# shaded lower right: cx, cy, inner radius, outer radius).
+CLOCK_CENTRE = (16.0, 17.5)
+
+
+def clock_shapes(outline):
+    """The clock's shapes; `outline` is the black edge's width in drawing units."""
+    cx, cy = CLOCK_CENTRE
+    black, cyan, teal, white, grey, magenta = (PALETTE16[i] for i in (K, C, T, W, D, F))
+    out = []
+
+    def ringed(kind, geo, fill):
+        # A black shape `outline` larger, then the fill: a ring of even width all round.
+        if kind == 'disc':
+            x, y, rx, ry = geo
+            out.append(('disc', (x, y, rx + outline, ry + outline), black))
+        else:
+            x0, y0, x1, y1, r = geo
+            out.append(('bar', (x0, y0, x1, y1, r + outline), black))
+        out.append((kind, geo, fill))
+
+    out.append(('bar', (9.8, 26.5, 7.0, 29.8, 1.4), black))  # feet
+    out.append(('bar', (22.2, 26.5, 25.0, 29.8, 1.4), black))
+    out.append(('bar', (16.0, 2.0, 16.0, 6.0, 0.6), black))  # the hammer's stem and knob
+    out.append(('disc', (16.0, 1.9, 2.0, 1.4), black))
+    for bx in (7.0, 25.0):
+        ringed('disc', (bx, 7.5, 5.0 - outline, 4.8 - outline), cyan)
+    out.append(('bar', (2.8, 1.8, 3.8, 2.8, 0.7), black))  # the bells' studs
+    out.append(('bar', (29.2, 1.8, 28.2, 2.8, 0.7), black))
+    ringed('disc', (cx, cy, 12.2 - outline, 12.2 - outline), cyan)
+    out.append(('crescent', (cx, cy, 9.8, 12.2 - outline), teal))
+    ringed('disc', (cx, cy, 9.4 - outline, 9.4 - outline), white)
+    for h in range(12):
+        a = h * math.pi / 6
+        sx, sy = math.sin(a), -math.cos(a)
+        if h % 3 == 0:
+            out.append(('bar', (cx + sx * 6.4, cy + sy * 6.4, cx + sx * 7.7, cy + sy * 7.7,
+                                0.6), black))
+        else:
+            out.append(('disc', (cx + sx * 7.3, cy + sy * 7.3, 0.5, 0.5), grey))
+
+    def hand(angle_deg, length, half_width, colour):
+        a = math.radians(angle_deg)
+        out.append(('bar', (cx, cy, cx + math.sin(a) * length, cy - math.cos(a) * length,
+                            half_width), colour))
+
+    hand(300, 4.8, 0.9, black)  # hour hand at ten
+    hand(60, 7.0, 0.55, black)  # minute hand at two
+    hand(205, 7.2, 0.3, magenta)  # second hand
+    out.append(('disc', (cx, cy, 0.8, 0.8), magenta))
+    return out
+
+
+def _covers(kind, geo, x, y):
+    if kind == 'disc':
+        gx, gy, rx, ry = geo
+        return ((x - gx) / rx) ** 2 + ((y - gy) / ry) ** 2 <= 1.0
+    if kind == 'bar':
+        x0, y0, x1, y1, r = geo
+        dx, dy = x1 - x0, y1 - y0
+        ll = dx * dx + dy * dy
+        t = 0.0 if ll == 0 else max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / ll))
+        return (x - x0 - t * dx) ** 2 + (y - y0 - t * dy) ** 2 <= r * r
+    gx, gy, r0, r1 = geo
+    d = math.hypot(x - gx, y - gy)
+    return r0 < d <= r1 and (x - gx) + (y - gy) > 6.5
+
+
+def _extent(kind, geo):
+    if kind == 'disc':
+        gx, gy, rx, ry = geo
+        return gx - rx, gy - ry, gx + rx, gy + ry
+    if kind == 'bar':
+        x0, y0, x1, y1, r = geo
+        return min(x0, x1) - r, min(y0, y1) - r, max(x0, x1) + r, max(y0, y1) + r
+    gx, gy, _, r1 = geo
+    return gx - r1, gy - r1, gx + r1, gy + r1
+
+
+def render_clock(size, ss=4):
+    """The shapes at `size` pixels, each pixel the mean of ss x ss samples (alpha-weighted)."""
+    scale = size / 32.0
+    # The black edge about one and a half pixels wide at 64, a little finer at the larger sizes.
+    shapes = clock_shapes(max(1.0, 1.5 * 32.0 / size * (size / 64.0) ** 0.6))
+    n = size * ss
+    samples = [[None] * n for _ in range(n)]
+    for kind, geo, colour in shapes:
+        x0, y0, x1, y1 = _extent(kind, geo)
+        for j in range(max(0, int(y0 * scale * ss)), min(n, int(y1 * scale * ss) + 2)):
+            y = (j + 0.5) / (scale * ss)
+            row = samples[j]
+            for i in range(max(0, int(x0 * scale * ss)), min(n, int(x1 * scale * ss) + 2)):
+                if _covers(kind, geo, (i + 0.5) / (scale * ss), y):
+                    row[i] = colour
+    rows = []
+    for py in range(size):
+        row = []
+        for px in range(size):
+            got = [samples[py * ss + b][px * ss + a] for b in range(ss) for a in range(ss)]
+            got = [c for c in got if c is not None]
+            if not got:
+                row.append((0, 0, 0, 0))
+                continue
+            rgb = tuple((sum(c[i] for c in got) + len(got) // 2) // len(got) for i in range(3))
+            row.append(rgb + ((len(got) * 255 + ss * ss // 2) // (ss * ss),))
+        rows.append(row)
+    return rows
+
+
+def clock_svg():
+    """The shapes as a scalable picture, for the icon theme's scalable folder."""
+    def colour(c):
+        return '#%02x%02x%02x' % c
+
+    def num(v):
+        return ('%.3f' % v).rstrip('0').rstrip('.')
+
+    parts = []
+    for kind, geo, c in clock_shapes(1.0):
+        if kind == 'disc':
+            x, y, rx, ry = geo
+            parts.append('<ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="%s"/>'
+                         % (num(x), num(y), num(rx), num(ry), colour(c)))
+        elif kind == 'bar':
+            x0, y0, x1, y1, r = geo
+            parts.append('<line x1="%s" y1="%s" x2="%s" y2="%s" stroke="%s" stroke-width="%s" '
+                         'stroke-linecap="round"/>'
+                         % (num(x0), num(y0), num(x1), num(y1), colour(c), num(2 * r)))
+        else:
+            x, y, r0, r1 = geo
+            # The ring between the radii, where x + y lies beyond the case's middle by 6.5.
+            ring = ('M%s %sa%s %s 0 1 0 %s 0a%s %s 0 1 0 %s 0zM%s %sa%s %s 0 1 0 %s 0a%s %s 0 1 0 %s 0z'
+                    % (num(x - r1), num(y), num(r1), num(r1), num(2 * r1), num(r1), num(r1),
+                       num(-2 * r1), num(x - r0), num(y), num(r0), num(r0), num(2 * r0),
+                       num(r0), num(r0), num(-2 * r0)))
+            d = 6.5
+            parts.append('<clipPath id="shade"><polygon points="%s,%s %s,%s %s,%s"/></clipPath>'
+                         % (num(x + d - 40), num(y + 40), num(x + d + 40), num(y - 40),
+                            num(x + 40), num(y + 40)))
+            parts.append('<path d="%s" fill="%s" fill-rule="evenodd" clip-path="url(#shade)"/>'
+                         % (ring, colour(c)))
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" '
+            'viewBox="0 0 32 32">\n' + ''.join('  %s\n' % p for p in parts) + '</svg>\n')
+
+
+# Drawn pixel by pixel as the 32-pixel one is, with less in it: at 16 pixels the hour marks and
+# the second hand would only blur the dial, so two hands at a right angle alone tell the time.
+ICON16 = [
+    '...k...kk...k...',
+    '.kkckk.kk.kkckk.',
+    'kcccckkkkkkcccck',
+    'kcckkcccccckkcck',
+    'kckkckkkkkkckkck',
+    '.kkckkwwwwkkckk.',
+    '.kcckwwkwwwkcck.',
+    '.kckwwwkwwwwkck.',
+    '.kckwwwkkkwwkck.',
+    '.kckwwwwwwwwktk.',
+    '.kcckwwwwwwkctk.',
+    '..kckkwwwwkktk..',
+    '..kkckkkkkktkk..',
+    '..kkkccccttkkk..',
+    '..kk.kkkkkk.kk..',
+    '..k..........k..',
+]
+
+
+def draw_clock16():
+    cv = Canvas(16, 16, S)
+    cv.pixmap(ICON16)
+    return cv
+
+
 # ---------------------------------------------------------------- buttons
 
 def draw_tv():
@@ -659,44 +836,25 @@ def render_portrait():
 
 # ---------------------------------------------------------------- main
 
-def enlarged(rows, n):
-    return [[p for p in r for _ in range(n)] for r in rows for _ in range(n)]
-
-
-def halved(rows):
-    """Each 2x2 block averaged, colours weighted by their alpha, so the transparent
-    background does not darken the edges."""
-    out = []
-    for y in range(0, len(rows), 2):
-        row = []
-        for x in range(0, len(rows[y]), 2):
-            block = [rows[y][x], rows[y][x + 1], rows[y + 1][x], rows[y + 1][x + 1]]
-            a = sum(p[3] for p in block)
-            if a == 0:
-                row.append((0, 0, 0, 0))
-                continue
-            rgb = tuple((sum(p[i] * p[3] for p in block) + a // 2) // a for i in range(3))
-            row.append(rgb + ((a + 2) // 4,))
-        out.append(row)
-    return out
-
-
 def rgba(cv, transparent=None):
     return [[PALETTE16[c] + ((0,) if c == transparent else (255,)) for c in row]
             for row in cv.px]
 
 
+def clear(rows):
+    """Transparent pixels all of one value, whatever colour they were drawn in."""
+    return [[(0, 0, 0, 0) if p[3] == 0 else p for p in r] for r in rows]
+
+
 def main():
     clock, bg = draw_clock()
-    rows = [[(0, 0, 0, 0) if p[3] == 0 else p for p in r] for r in rgba(clock, bg)]
+    rows = clear(rgba(clock, bg))
     write_png_rgba('icon.png', rows)
-    write_png_rgba('icon-128.png', enlarged(rows, 4))
-    # The other sizes of the desktop's icon theme: whole multiples of the 32-pixel drawing,
-    # halved where the size is not one.
-    write_png_rgba('icon-16.png', halved(rows))
-    write_png_rgba('icon-48.png', halved(enlarged(rows, 3)))
-    write_png_rgba('icon-64.png', enlarged(rows, 2))
-    write_png_rgba('icon-256.png', enlarged(rows, 8))
+    # The other sizes of the desktop's icon theme, each drawn at its own size.
+    write_png_rgba('icon-16.png', clear(rgba(draw_clock16(), S)))
+    for size in (48, 64, 128, 256):
+        write_png_rgba('icon-%d.png' % size, render_clock(size))
+    write('icon.svg', clock_svg().encode())
 
     makers = [draw_tv, draw_handshake, draw_phone, draw_tray,
               draw_dog, draw_table, draw_smiley, draw_moon]

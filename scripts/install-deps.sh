@@ -14,12 +14,15 @@ program=(
 )
 # The end-to-end tests: an X server, a window manager, real input, a faked clock, screenshots,
 # xlogo for a window in front; strace to see a save's flushes; fonttools to make a test font;
-# the install test: the desktop entry and metainfo checkers and gio to launch the entry; acl
-# and attr to give a settings file access rules and attributes that a save must keep; GNOME's
-# compositor with XWayland and a private session bus for the Wayland and notification tests.
+# the install test: the desktop entry and metainfo checkers, gio to launch the entry, groff and
+# man for the manual page; acl and attr to give a settings file access rules and attributes that
+# a save must keep; GNOME's compositor with XWayland and a private session bus for the Wayland
+# and notification tests; the accessibility bus and its Python client for what a screen reader
+# finds.
 tests=(
     xvfb openbox xdotool faketime x11-utils x11-apps imagemagick strace python3-fonttools
-    desktop-file-utils appstream libglib2.0-bin acl attr mutter xwayland dbus-daemon
+    desktop-file-utils appstream libglib2.0-bin groff-base man-db acl attr mutter xwayland
+    dbus-daemon at-spi2-core python3-pyatspi
 )
 # make bench: xclock to compare with, timings, audio measured with sox.
 bench=(x11-apps hyperfine time sox valgrind)

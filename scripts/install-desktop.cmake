@@ -20,13 +20,25 @@ endfunction()
 function(zephorin_note_new_folders)
     set(prefix "${CMAKE_INSTALL_PREFIX}")
     zephorin_check_prefix("${prefix}")
-    set(folders bin lib lib/zephorin share share/applications share/metainfo share/icons
-        share/icons/hicolor)
+    set(folders bin lib lib/zephorin share share/applications share/metainfo share/man
+        share/man/man1 share/icons share/icons/hicolor share/icons/hicolor/scalable
+        share/icons/hicolor/scalable/apps)
     foreach(size ${ZEPHORIN_ICON_SIZES})
         list(APPEND folders share/icons/hicolor/${size}x${size}
              share/icons/hicolor/${size}x${size}/apps)
     endforeach()
     set(made "")
+    # The prefix itself, and the folders above it that are not there yet: made by the install as
+    # much as those below.
+    set(above "${prefix}")
+    while(NOT IS_DIRECTORY "$ENV{DESTDIR}${above}")
+        list(APPEND made "${above}")
+        get_filename_component(parent "${above}" DIRECTORY)
+        if(parent STREQUAL above)
+            break()
+        endif()
+        set(above "${parent}")
+    endwhile()
     foreach(folder ${folders})
         if(NOT IS_DIRECTORY "$ENV{DESTDIR}${prefix}/${folder}")
             list(APPEND made "${prefix}/${folder}")

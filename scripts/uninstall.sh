@@ -14,6 +14,8 @@ mapfile -t entries <"$list"
 
 # Only what lies under the prefix: a list edited by hand must not take anything else away.
 inside() { case "$1" in "$prefix"/*) return 0 ;; *) return 1 ;; esac; }
+# The folders the install made for the prefix itself: the prefix, and those above it.
+above() { [ "$1" = "$prefix" ] || case "$prefix" in "$1"/*) return 0 ;; *) return 1 ;; esac; }
 
 for entry in "${entries[@]}"; do
     case "$entry" in
@@ -30,7 +32,8 @@ for entry in "${entries[@]}"; do
     case "$entry" in
         */)
             folder=${entry%/}
-            if inside "$folder" && [ -d "$folder" ] && [ -z "$(ls -A -- "$folder")" ]; then
+            if { inside "$folder" || above "$folder"; } && [ -d "$folder" ] &&
+                [ -z "$(ls -A -- "$folder")" ]; then
                 rmdir -- "$folder"
             fi
             ;;

@@ -26,6 +26,14 @@ QDateTime MinuteStartMoment(const Reading& r) {
 }
 }  // namespace
 
+bool BeforePlan(const QTime& now, int hour, int minute) {
+    return now < QTime(hour, minute);
+}
+
+int TwelveHour(int hour) {
+    return hour <= 12 ? hour : hour - 12;
+}
+
 Due DueFrom(const Reading& now, int hour, int minute) {
     const QDateTime from = MinuteStart(now.wall);
     const QDateTime due(from.date(), QTime(hour, minute), Qt::UTC);

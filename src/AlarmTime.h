@@ -51,6 +51,16 @@ bool InPreparation(const Reading& now, const Due& due);
 // start of the minute of the press. It shows the wall reading of that moment made at the press.
 Due SnoozeDue(const Reading& rang, const Reading& pressed, int waitMinutes);
 
+// Whether hour:minute:00 is still to come today at the time of day `now`.
+bool BeforePlan(const QTime& now, int hour, int minute);
+
+// The hour of day `hour` (0-23) as a 12-hour clock shows it, with noon as 12 and midnight as 0,
+// and whether it is before noon.
+int TwelveHour(int hour);
+inline bool BeforeNoon(int hour) {
+    return hour < 12;
+}
+
 // The clock ticks on whole multiples of `periodMs` of the wall clock's time of day.
 // From a timer started at `now` to its first tick: the first multiple at least one period on.
 int MsToFirstTick(const QTime& now, int periodMs);

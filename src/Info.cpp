@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "LayoutTable.h"
+#include "app.h"
 #include "platform/widgets/Graphics.h"
 
 using namespace layout;
@@ -61,7 +62,7 @@ std::vector<Row> InfoLayout(TInfoDlg* form) {
         {.kind = Kind::Image,
          LAYOUT_MEMBER(form, Image1),
          .bounds = {16, 4, 33, 35},
-         .picture = ":/pictures/icon.png"},
+         .picture = app::kIconPicture},
         {.kind = Kind::Label,
          LAYOUT_MEMBER(form, Label2),
          .bounds = {224, 16, 125, 18},
@@ -95,7 +96,7 @@ TInfoDlg::TInfoDlg() : TForm("InfoDlg") {
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     SetColor(clWindow);
     setFont(MakeFont("System", 13));
-    setWindowIcon(QIcon(layout::LoadPicture(":/pictures/icon.png")));
+    setWindowIcon(layout::ProgramIcon());
     layout::Build(this, InfoLayout(this));
 
     // Not a tab stop, but the box's only control that takes the focus: Enter and Space press it.

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "app.h"
+
 #include "platform/widgets/MPlayer.h"
 
 namespace layout {
@@ -17,6 +19,17 @@ QPixmap LoadPicture(const QString& path) {
     if (it == decoded.constEnd())
         it = decoded.insert(path, ReadImage(path, path.endsWith(".png") ? "PNG" : "BMP"));
     return QPixmap::fromImage(*it);
+}
+
+QIcon ProgramIcon() {
+    // Each size drawn for itself: the desktop would otherwise blow the 32 pixels up or squeeze
+    // them down.
+    QIcon icon;
+    for (const int size : app::kWindowIconSizes) {
+        icon.addPixmap(LoadPicture(size == 32 ? QString(app::kIconPicture)
+                                              : QString(":/pictures/icon-%1.png").arg(size)));
+    }
+    return icon;
 }
 
 QWidget* Build(TForm* form, const Row& row) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QPixmap>
 #include <QRect>
 #include <QString>
@@ -92,6 +93,9 @@ inline constexpr Qt::Alignment kRight = Qt::AlignRight;
 // A picture of the resources: a PNG by its name's ending, any other as a Windows bitmap. Read and
 // decoded once however often it is asked for.
 QPixmap LoadPicture(const QString& path);
+
+// The program's icon at every size of app::kWindowIconSizes, for the windows and the task bar.
+QIcon ProgramIcon();
 
 // Builds one row on the form and fills its member; its parent must already be built.
 QWidget* Build(vcl::TForm* form, const Row& row);

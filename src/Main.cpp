@@ -2,6 +2,7 @@
 #include "Main.h"
 
 #include <QRadioButton>
+#include <algorithm>
 #include <utility>
 
 #include "platform/system/Log.h"
@@ -33,7 +34,7 @@ std::int16_t BeepCounter = 0;
 
 TMainForm::TMainForm() : TForm("MainForm") {
     BuildLayout();
-    AlarmGuard = new StrayInputFilter(this);
+    AlarmGuard = new StrayInputFilter(this, AlarmPanel);
     WireEvents();
     StartClockTicks();
 }
@@ -68,14 +69,25 @@ void TMainForm::WireEvents() {
     CansSpeedButton->OnClick = [this] { CansSpeedButtonClick(); };
     MarkImage->OnClick = [this] { MarkImageClick(); };
 
-    // Only the radio items, the scroll bar and the two push buttons take the focus.
-    QList<QWidget*> order;
+    // The keyboard's way: the alarm's buttons first, so that a ringing alarm has the focus on
+    // わかったよ; while no alarm rings, the hour row. Each row is one stop (Focus.h).
+    MarkImage->setFocusPolicy(Qt::TabFocus);
+    QList<QWidget*> order = {OkButton, MoreButton};
+    for (const NumberedRow& row : {kHourButtons, kMinuteButtons, kPurposeButtons}) {
+        for (int n = 1; n <= row.count; ++n)
+            order.append(RowButton(row, n));
+    }
+    order << StartSpeedButton << ClearSpeedButton << SetUpSpeedButton << CloseSpeedButton
+          << MarkImage;
     for (int i = 0; i < SoundRadioGroup->Count(); ++i)
         order.append(SoundRadioGroup->Button(i));
-    SetTabOrder(order << OkButton << MoreButton << BeepScrollBar);
+    order << BeepScrollBar << WaveSpeedButton << ClrWaveSpeedButton << CansSpeedButton
+          << MidiSpeedButton << ClrMidiSpeedButton << RegSpeedButton;
+    SetTabOrder(order);
 }
 
 void TMainForm::FormCreate() {
+    NotePortraitAtStart();
     IniFileName = IniFileNameFor(Application->ExeName());
     if (SettingsFileExists()) {
         LoadSettings();
@@ -98,12 +110,14 @@ void TMainForm::FormCreate() {
         BeepScrollBar->SetPosition(BeepCount);
         BeepPanel->SetCaption(QString::number(BeepCount));
         SetUpSpeedButton->Click();
+        // The message asks for a sound first: the keys start there.
+        SoundRadioGroup->Button(std::max<int>(0, SoundKind))->setFocus(Qt::OtherFocusReason);
     }
 }
 
 void TMainForm::FormClose(TCloseAction&) {
-    // Every way of closing ends the program, and so the ringing.
-    WithdrawRingingNotice();
+    // Every way of closing ends the program, and so the ringing: no notification may outlive it.
+    WithdrawRingingNotice(sys::WithdrawWhen::ProgramEnds);
     MediaPlayer1->Close();
 }
 

@@ -72,8 +72,8 @@ class TMainForm : public vcl::TForm {
     vcl::TLabel* Label38 = nullptr;
     vcl::TLabel* Label42 = nullptr;
     // Alarm panel over the plan area.
-    vcl::TPanel* AlarmPanel = nullptr;
-    vcl::TLabel* AlarmLabel = nullptr;  // kPurposePictures are its hidden stores
+    vcl::TPanel* AlarmPanel = nullptr;  // kPurposePictures, hidden, are the pictures' stores
+    vcl::TLabel* AlarmLabel = nullptr;
     vcl::TPanel* Panel1 = nullptr;
     vcl::TImage* FaceImage = nullptr;
     vcl::TPanel* TimePanel = nullptr;
@@ -103,6 +103,8 @@ class TMainForm : public vcl::TForm {
     // The clock, the firing, the snooze.
     void AlarmTimerTimer();
     void MoreButtonClick();
+    // An action chosen in the ringing's notification.
+    void NoticeAction(const QString& key);
 
     // The sound.
     void StartAlarmSound();
@@ -126,6 +128,8 @@ class TMainForm : public vcl::TForm {
   private:
     // Builds every control from the layout table and fills its member.
     void BuildLayout();
+    // What assistive technology calls the controls whose face says too little or nothing.
+    void NameControls();
     void WireEvents();
 
     vcl::TSpeedButton* RowButton(const NumberedRow& row, int n) const;
@@ -142,8 +146,8 @@ class TMainForm : public vcl::TForm {
     // anew.
     void RefixDue();
     // Puts the clock timer's first tick on the first even second of the wall clock at least
-    // one tick from now; each tick then keeps the next one on an even second. At start and
-    // whenever the timer is enabled again.
+    // one tick from now; each tick then keeps the next one on an even second. Once, at the
+    // start (the snooze starts the timer again on its own).
     void StartClockTicks();
     // The alarm comes forward and rings; `now` is the reading of the tick that fired it.
     void Fire(const alarmtime::Reading& now);
@@ -164,6 +168,12 @@ extern alarmtime::Due PlanDue;
 extern alarmtime::Reading RangAt;
 // Puts the plan, its due moment and the last ringing back to their values at start.
 void ResetPlan();
+// The portrait the first argument names: a full path as it is, any other name from the
+// program's folder; empty when none is named.
+QString PortraitPath();
+// Says on the log at start-up when the portrait named is no bitmap that can be read, so that
+// a mistake is seen before the alarm rings without it.
+void NotePortraitAtStart();
 
 // Hour, minute and purpose all set.
 bool PlanComplete();

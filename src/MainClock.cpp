@@ -1,10 +1,14 @@
 // The clock tick, the firing of the alarm and the snooze.
 #include "Main.h"
 
+#include <QImageReader>
+
 #include "AlarmTime.h"
+#include "app.h"
 #include "platform/system/Log.h"
 #include "platform/system/SysUtils.h"
 #include "platform/system/ZoneWatch.h"
+#include "platform/widgets/Accessible.h"
 #include "platform/widgets/Graphics.h"
 #include "platform/widgets/RingingNotice.h"
 #include "settings.h"
@@ -14,13 +18,12 @@ using namespace vcl;
 
 namespace {
 
-// The portrait named on the command line, beside the executable. A file that is no bitmap
-// keeps the portrait as it was: the alarm must still come forward and ring.
+// A file that is no bitmap keeps the portrait as it was: the alarm must still come forward and
+// ring.
 void LoadPortrait(TImage* face) {
-    const QString name = ParamStr(1);
-    if (name.isEmpty())
+    const QString path = PortraitPath();
+    if (path.isEmpty())
         return;
-    const QString path = ExtractFilePath(Application->ExeName()) + name;
     if (!FileExists(path)) {
         qCWarning(LogPictures).noquote() << "portrait kept: no file at" << path;
         return;
@@ -33,6 +36,28 @@ void LoadPortrait(TImage* face) {
 }
 
 }  // namespace
+
+QString PortraitPath() {
+    const QString name = ParamStr(1);
+    if (name.isEmpty() || name.startsWith('/'))
+        return name;
+    return ExtractFilePath(Application->ExeName()) + name;
+}
+
+void NotePortraitAtStart() {
+    const QString path = PortraitPath();
+    if (path.isEmpty())
+        return;
+    // The header alone: the picture itself is read, with its caps, when the alarm rings.
+    QImageReader reader(path, "BMP");
+    reader.setAutoDetectImageFormat(false);
+    if (!FileExists(path)) {
+        qCWarning(LogPictures).noquote() << "no portrait: no file at" << path;
+    } else if (!reader.canRead()) {
+        qCWarning(LogPictures).noquote()
+            << "no portrait:" << path << "is no readable bitmap -" << reader.errorString();
+    }
+}
 
 void TMainForm::StartClockTicks() {
     // The zone file as it is at the start: a change from here on is followed at the next tick.
@@ -47,9 +72,14 @@ void TMainForm::Fire(const alarmtime::Reading& now) {
     AlarmTimer->SetEnabled(false);
     AlarmGuard->Arm();
     RaiseAndFocus();
-    SetCaption("Zephorin");
+    SetCaption(app::kName);
     TimePanel->SetCaption("予定 " + PlanTimePanel1->Caption());
+    const QString what =
+        Find<TLabel>(kPurposeLabels.Name(PlanDoing))->Caption() + " " + TimePanel->Caption();
+    // Heard by a screen reader as the panel comes up, or comes up again at the second ringing.
+    Announce(AlarmPanel, what + " " + AlarmLabel->Caption());
     AlarmPanel->setVisible(true);
+    OkButton->setFocus(Qt::OtherFocusReason);
     DoImage->SetPicture(Find<TImage>(kPurposePictures.Name(PlanDoing))->Picture());
     LoadPortrait(FaceImage);
     Application->ProcessMessages();
@@ -57,9 +87,33 @@ void TMainForm::Fire(const alarmtime::Reading& now) {
     SetWindowState(wsNormal);
     // Last: the window is back and on top before anything is heard.
     StartAlarmSound();
-    NoticeRinging(
-        this, Find<TLabel>(kPurposeLabels.Name(PlanDoing))->Caption() + " " + TimePanel->Caption(),
-        AlarmLabel->Caption());
+    static const sys::NotificationSender sender{.appName = app::kName,
+                                                .iconName = app::kIconName,
+                                                .desktopEntry = app::kId,
+                                                .category = "x-zephorin.alarm",
+                                                .about = "the alarm"};
+    QList<sys::NotificationAction> actions{{"default", "表示"}, {"ok", OkButton->text()}};
+    if (MoreButton->isEnabled())
+        actions.append({"more", MoreButton->text()});
+    NoticeRinging(this, AlarmPanel, sender, what, AlarmLabel->Caption(), actions,
+                  [this](const QString& key) { NoticeAction(key); });
+}
+
+void TMainForm::NoticeAction(const QString& key) {
+    if (key == "default") {
+        RaiseAndFocus();
+        return;
+    }
+    // As a click on the button: not while the user is busy with input, nor a snooze once it is
+    // spent.
+    if (!AlarmPanel->isVisible() || !AlarmGuard->MayAct()) {
+        qCInfo(LogUi).noquote() << "the notification's" << key << "kept back";
+        return;
+    }
+    if (key == "ok")
+        CloseSpeedButtonClick();
+    else if (key == "more" && MoreButton->isEnabled())
+        MoreButtonClick();
 }
 
 void TMainForm::AlarmTimerTimer() {
@@ -82,6 +136,7 @@ void TMainForm::AlarmTimerTimer() {
 }
 
 void TMainForm::MoreButtonClick() {
+    const alarmtime::Reading pressed = alarmtime::Read(Now());
     AlarmGuard->Disarm();
     WithdrawRingingNotice();
     BeepTimer->SetEnabled(false);
@@ -90,7 +145,7 @@ void TMainForm::MoreButtonClick() {
     SetCaption(MinimisedCaption());
     SetFormStyle(fsNormal);
     SetWindowState(wsMinimized);
-    PlanDue = alarmtime::SnoozeDue(RangAt, alarmtime::Read(Now()), WaitMinutes);
+    PlanDue = alarmtime::SnoozeDue(RangAt, pressed, WaitMinutes);
     PlanHour = Format("%2.2d", PlanDue.wall.time().hour());
     PlanMinute = Format("%2.2d", PlanDue.wall.time().minute());
     AlarmLabel->SetCaption("もう待たない！");
@@ -99,6 +154,7 @@ void TMainForm::MoreButtonClick() {
     AlarmTimer->SetEnabled(true);
     // On the wall clock's next even second, not one period on: a snooze due in the next two
     // seconds rings at the start of its minute.
-    AlarmTimer->SetNextInterval(alarmtime::MsToComingTick(Now().time(), AlarmTimer->Interval()));
+    AlarmTimer->SetNextInterval(
+        alarmtime::MsToComingTick(pressed.wall.time(), AlarmTimer->Interval()));
     Armed = true;
 }

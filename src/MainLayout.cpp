@@ -4,8 +4,11 @@
 #include <QPixmap>
 #include <vector>
 
+#include "AlarmTime.h"
 #include "LayoutTable.h"
 #include "Main.h"
+#include "app.h"
+#include "platform/widgets/Accessible.h"
 #include "platform/widgets/Graphics.h"
 
 using namespace layout;
@@ -18,7 +21,6 @@ FontSpec Gothic(int height, unsigned style = fsRegular, QColor color = clBlack) 
     return {"ＭＳ ゴシック", height, style, color};
 }
 
-const char* const kIcon = ":/pictures/icon.png";
 const char* const kHintTitle = "「ゼフォリン」と呼んでください";
 const char* const kHintClear = "パスをクリアします";
 const char* const kHintPanel2 = "ここをクリックしてもなにもおきませんよ(･_･)";
@@ -27,6 +29,12 @@ QString PurposePicture(int n) {
     return QString(":/pictures/purpose%1.bmp").arg(n);
 }
 
+// The window's client area: the plan area above, the settings area (covered by the title panel
+// until it is opened) below.
+constexpr int kClientWidth = 588;
+constexpr int kClientHeight = 321;
+constexpr int kPlanAreaHeight = 230;
+
 const int kPurposeLeft[kPurposes] = {12, 55, 98, 141, 183, 226, 269, 312};
 const char* const kPurposeCaption[kPurposes] = {"番組", "約束", "電話", "食事",
                                                 "外出", "会議", "秘密", "寝る"};
@@ -34,7 +42,9 @@ const int kDoImageLeft[kPurposes] = {408, 431, 455, 478, 502, 525, 549, 572};
 
 std::vector<Row> MainLayout(TMainForm* form) {
     std::vector<Row> rows = {
-        {.kind = Kind::Bevel, LAYOUT_MEMBER(form, Bevel1), .bounds = {0, 0, 588, 321}},
+        {.kind = Kind::Bevel,
+         LAYOUT_MEMBER(form, Bevel1),
+         .bounds = {0, 0, kClientWidth, kClientHeight}},
         {.kind = Kind::Label,
          LAYOUT_MEMBER(form, Label27),
          .bounds = {352, 92, 33, 13},
@@ -62,7 +72,7 @@ std::vector<Row> MainLayout(TMainForm* form) {
          LAYOUT_MEMBER(form, MarkImage),
          .bounds = {316, 92, 37, 37},
          .hint = "クリックしてください",
-         .picture = kIcon},
+         .picture = app::kIconPicture},
         {.kind = Kind::SpeedButton,
          LAYOUT_MEMBER(form, ClearSpeedButton),
          .bounds = {496, 144, 77, 21},
@@ -131,8 +141,7 @@ std::vector<Row> MainLayout(TMainForm* form) {
                     .caption = " 「時」の指定 ",
                     .font = Gothic(13, fsBold)});
     for (int n = 1; n <= kHourButtons.count; ++n) {
-        const int hour = n - 1;
-        const int twelve = n <= 13 ? hour : hour - 12;
+        const int twelve = alarmtime::TwelveHour(n - 1);
         rows.push_back({.kind = Kind::SpeedButton,
                         .name = kHourButtons.Name(n),
                         .parent = "GroupBox1",
@@ -254,7 +263,7 @@ std::vector<Row> MainLayout(TMainForm* form) {
         // The title panel over the settings area.
         {.kind = Kind::Panel,
          LAYOUT_MEMBER(form, InitPanel),
-         .bounds = {0, 230, 588, 91},
+         .bounds = {0, kPlanAreaHeight, kClientWidth, kClientHeight - kPlanAreaHeight},
          .bevelWidth = 2,
          .borderWidth = 10},
         {.kind = Kind::Label,
@@ -282,7 +291,7 @@ std::vector<Row> MainLayout(TMainForm* form) {
         // The alarm panel over the plan area; hidden until the alarm fires.
         {.kind = Kind::Panel,
          LAYOUT_MEMBER(form, AlarmPanel),
-         .bounds = {0, 0, 588, 230},
+         .bounds = {0, 0, kClientWidth, kPlanAreaHeight},
          .visible = false,
          .bevelWidth = 2},
         {.kind = Kind::Label,
@@ -354,13 +363,42 @@ std::vector<Row> MainLayout(TMainForm* form) {
 
 }  // namespace
 
+void TMainForm::NameControls() {
+    // The hour buttons show the 12-hour reading, the labels above them the 24-hour one.
+    for (int n = 1; n <= kHourButtons.count; ++n) {
+        QWidget* button = Find<QWidget>(kHourButtons.Name(n));
+        button->setAccessibleName(QString("%1時").arg(n - 1));
+        button->setAccessibleDescription(Format(
+            alarmtime::BeforeNoon(n - 1) ? "AM %2.2d" : "PM %2.2d", alarmtime::TwelveHour(n - 1)));
+    }
+    for (int n = 1; n <= kMinuteButtons.count; ++n)
+        Find<QWidget>(kMinuteButtons.Name(n))->setAccessibleName(Format("%2.2d分", 5 * (n - 1)));
+    // The purpose buttons show a picture; the label under each names it.
+    for (int n = 1; n <= kPurposeButtons.count; ++n)
+        Find<QWidget>(kPurposeButtons.Name(n))
+            ->setAccessibleName(Find<TLabel>(kPurposeLabels.Name(n))->Caption());
+    ClrWaveSpeedButton->setAccessibleName("ＷＡＶＥファイルのパスをクリア");
+    ClrMidiSpeedButton->setAccessibleName("ＭＩＤＩファイルのパスをクリア");
+    MarkImage->setAccessibleName("バージョン情報");
+    BeepScrollBar->setAccessibleName(Label41->Caption());
+    BeepPanel->setAccessibleDescription(Label41->Caption());
+    WavePanel->setAccessibleDescription(WaveSpeedButton->Caption());
+    MidiPanel->setAccessibleDescription(MidiSpeedButton->Caption());
+    for (TPanel* now : {NowTimePanel1, NowTimePanel2})
+        now->setAccessibleDescription(Label27->Caption());
+    for (TPanel* plan : {PlanTimePanel1, PlanTimePanel2, TimePanel})
+        plan->setAccessibleDescription(Label28->Caption());
+    SetAlert(AlarmPanel);
+}
+
 void TMainForm::BuildLayout() {
-    SetCaption("Zephorin");
-    SetClientSize(588, 321);
+    SetCaption(app::kName);
+    SetClientSize(kClientWidth, kClientHeight);
     SetColor(clWindow);
     setFont(MakeFont("ＭＳ Ｐゴシック", 12));
-    setWindowIcon(QIcon(layout::LoadPicture(kIcon)));
+    setWindowIcon(layout::ProgramIcon());
     layout::Build(this, MainLayout(this));
+    NameControls();
     // Components without a window.
     AlarmTimer = new TTimer(this, "AlarmTimer", 2000, true);
     OpenDialog1 = new TOpenDialog(this, "OpenDialog1");

@@ -4,6 +4,7 @@
 #include "AlarmTime.h"
 #include "platform/system/SysUtils.h"
 #include "platform/widgets/Graphics.h"
+#include "platform/widgets/RingingNotice.h"
 
 using namespace sys;
 using namespace vcl;
@@ -23,9 +24,8 @@ TSpeedButton* TMainForm::RowButton(const NumberedRow& row, int n) const {
 void TMainForm::UpdatePlanColor() {
     if (PlanHour == Unset || PlanMinute == Unset)
         return;
-    const QTime now = Time();
-    const QTime plan = StrToTime(PlanTime() + ":0");
-    const QColor color = now < plan ? clBlue : clRed;
+    const QColor color =
+        alarmtime::BeforePlan(Time(), StrToInt(PlanHour), StrToInt(PlanMinute)) ? clBlue : clRed;
     PlanTimePanel1->SetFontColor(color);
     PlanTimePanel2->SetFontColor(color);
 }
@@ -58,13 +58,9 @@ void TMainForm::SpeedButton1Click() {
         TSpeedButton* button = RowButton(kHourButtons, n);
         button->SetFontColor(clBlack);
         if (button->Down()) {
-            if (n <= 12) {
-                PlanHourAmPm = Format("AM %2.2d", n - 1);
-            } else if (n == 13) {
-                PlanHourAmPm = Format("PM %2.2d", n - 1);
-            } else {
-                PlanHourAmPm = Format("PM %2.2d", n - 13);
-            }
+            const int hour = n - 1;
+            PlanHourAmPm = Format(alarmtime::BeforeNoon(hour) ? "AM %2.2d" : "PM %2.2d",
+                                  alarmtime::TwelveHour(hour));
             PlanHour = Format("%2.2d", n - 1);
             button->SetFontColor(clBlue);
         }
@@ -103,6 +99,7 @@ void TMainForm::StartSpeedButtonClick() {
     SetWindowState(wsMinimized);
     PlanDue = alarmtime::DueFrom(alarmtime::Read(Now()), StrToInt(PlanHour), StrToInt(PlanMinute));
     Armed = true;
+    PrepareRingingNotice();
 }
 
 void TMainForm::ClearSpeedButtonClick() {

@@ -1,6 +1,10 @@
 // The settings area's handlers and the about box's opening.
 #include "Info.h"
 #include "Main.h"
+
+#include <QRadioButton>
+#include <algorithm>
+
 #include "settings.h"
 
 using namespace sys;
@@ -8,6 +12,10 @@ using namespace vcl;
 
 void TMainForm::SetUpSpeedButtonClick() {
     InitPanel->setVisible(false);
+    // Opened from the keyboard, the keys go on in the area.
+    if (SetUpSpeedButton->hasFocus())
+        SoundRadioGroup->Button(std::max(0, SoundRadioGroup->ItemIndex()))
+            ->setFocus(Qt::TabFocusReason);
 }
 
 void TMainForm::SoundRadioGroupClick() {
@@ -21,6 +29,14 @@ void TMainForm::BeepScrollBarChange() {
 
 namespace {
 const char* const kSaveFailed = "Zephorin.Iniファイルに設定値を記録できませんでした";
+
+// Covers the settings area again. Closed from the keyboard (its button had the focus), the keys go
+// on at 音の選択, where the area was opened, not at the window's first stop.
+void CloseArea(TMainForm* form, bool fromKeys) {
+    form->InitPanel->setVisible(true);
+    if (fromKeys)
+        form->SetUpSpeedButton->setFocus(Qt::TabFocusReason);
+}
 }  // namespace
 
 // One dialog serves both buttons: title and filter are set anew before every run, and it starts
@@ -55,15 +71,17 @@ void TMainForm::ClrMidiSpeedButtonClick() {
 
 // The area closes whether or not the save succeeded; the values stay in force either way.
 void TMainForm::RegSpeedButtonClick() {
+    const bool fromKeys = RegSpeedButton->hasFocus();
     if (!SaveSettings())
         ShowMessage(kSaveFailed);
-    InitPanel->setVisible(true);
+    CloseArea(this, fromKeys);
 }
 
 // Compares memory with the file as it stands now; edits are never taken back.
 void TMainForm::CansSpeedButtonClick() {
+    const bool fromKeys = CansSpeedButton->hasFocus();
     if (SettingsUnchanged()) {
-        InitPanel->setVisible(true);
+        CloseArea(this, fromKeys);
         return;
     }
     switch (MessageDlg("データは更新されています。保存しますか？", mtWarning,
@@ -71,10 +89,10 @@ void TMainForm::CansSpeedButtonClick() {
         case mrYes:
             if (!SaveSettings())
                 ShowMessage(kSaveFailed);
-            InitPanel->setVisible(true);
+            CloseArea(this, fromKeys);
             break;
         case mrNo:
-            InitPanel->setVisible(true);
+            CloseArea(this, fromKeys);
             break;
         default:
             break;

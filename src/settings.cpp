@@ -116,8 +116,13 @@ bool SaveSettings() {
         }
         return true;
     } catch (const std::exception& e) {
-        // The caller tells the user; keys written before the failure stay written.
-        qCWarning(sys::LogSettings, "settings not saved: %s", e.what());
+        // The caller tells the user; keys written before the failure stay written. A shared
+        // install, say, takes no save ever: the user should know why.
+        const char* advice = sys::SaveFolderTakesNoFiles(IniFileName)
+                                 ? ": the program must be installed in a folder its user can "
+                                   "write (make install puts it in ~/.local/lib/zephorin)"
+                                 : "";
+        qCWarning(sys::LogSettings, "settings not saved: %s%s", e.what(), advice);
         return false;
     } catch (...) {
         qCWarning(sys::LogSettings, "settings not saved to %s: unknown error",

@@ -37,6 +37,7 @@ for row in "${cases[@]}"; do
     [ "$(wc -l <"$log")" -eq 1 ] || fail "$name: not one line on stderr"
     grep -q '^zephorin: cannot open a window: .*set DISPLAY to a running X server' "$log" ||
         fail "$name: the line does not say what is missing and what to do"
+    ! grep -q offscreen "$log" || fail "$name: the line suggests a window nobody sees"
     [ ! -s "$XS_TMP/out" ] || fail "$name: something on stdout"
 done
 

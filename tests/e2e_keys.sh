@@ -52,9 +52,10 @@ save
 expect 0 12 "keys under the title panel"
 
 echo "opened by 音の選択: the arrows move the sound choice, the scroll bar takes its keys"
-xs_press "$main" sound
-keys Tab Right Right      # into the sound choice at 無音, on to BEEP, to WAVE
-keys Tab Tab End Left     # past MIDI to the scroll bar: to 60, back to 59
+# The keys above left the focus on 解除する (Space pressed 番組, which enabled it).
+keys Tab space            # to 音の選択, pressed: the area opens, the focus on 無音
+keys Right Right          # on to BEEP, to WAVE
+keys Tab End Left         # the sound choice is one stop: to the scroll bar, to 60, back to 59
 press_save
 expect 2 59 "keys in the open settings area"
 

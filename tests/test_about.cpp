@@ -313,6 +313,7 @@ class AboutTest : public QObject {
         int ticksWhileOpen = 0;
         WhileOpen([&] {
             const int before = ticks;
+            f->AlarmTimer->SetNextInterval(0);  // its next tick now, not up to 2 s on
             QTRY_VERIFY_WITH_TIMEOUT(ticks > before, 5000);
             ticksWhileOpen = ticks - before;
             QVERIFY(InfoDlg->isVisible());

@@ -248,6 +248,9 @@ class AlarmTimeTest : public QObject {
             {"on time, -5, 10 min on", -5, onTime, At("07:40"), "07:35", At("07:40:02")},
             {"on time, +1440, at once", 1440, onTime, At("07:30:20"), "07:30", At("07:30", 1)},
             {"on time, +1440, 10 min on", 1440, onTime, At("07:40"), "07:30", At("07:30", 1)},
+            // Late by less than the snooze: counted from the minute that rang, not an earlier one.
+            {"late by 90 s, +3, at once", 3, At("07:31:30"), At("07:31:40"), "07:34", At("07:34")},
+            {"late by 90 s, +3, 2 min on", 3, At("07:31:30"), At("07:33:30"), "07:34", At("07:34")},
             {"late, +3, at once", 3, late, At("07:47:30"), "07:50", At("07:50")},
             {"late, +3, 10 min on", 3, late, At("07:57:10"), "08:00", At("08:00")},
             {"late, 0, at once", 0, late, At("07:47:30"), "07:47", At("07:47:32")},
@@ -387,5 +390,5 @@ class AlarmTimeTest : public QObject {
     }
 };
 
-ZEPHORIN_TEST_MAIN(AlarmTimeTest)
+QTEST_GUILESS_MAIN(AlarmTimeTest)
 #include "test_alarm_time.moc"

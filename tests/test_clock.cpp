@@ -387,7 +387,8 @@ class ClockTest : public QObject {
         VerifyBroughtForward(w.form());
     }
 
-    // The portrait named by the first argument, taken beside the executable.
+    // The portrait named by the first argument: a name from the executable's folder, a full path
+    // as it is.
     void portrait_data() {
         QTest::addColumn<QString>("file");      // written beside the executable, "" none
         QTest::addColumn<bool>("bitmap");       // a bitmap, or bytes that are none
@@ -398,7 +399,8 @@ class ClockTest : public QObject {
         QTest::newRow("bitmap beside") << "face.bmp" << true << "face.bmp" << true;
         QTest::newRow("in a sub-folder") << "pics/face.bmp" << true << "pics/face.bmp" << true;
         QTest::newRow("blank in the name") << "my face.bmp" << true << "my face.bmp" << true;
-        QTest::newRow("full path") << "" << true << "%other/face.bmp" << false;
+        QTest::newRow("full path") << "" << true << "%other/face.bmp" << true;
+        QTest::newRow("full path to nothing") << "" << true << "%other/none.bmp" << false;
         QTest::newRow("no such file") << "face.bmp" << true << "other.bmp" << false;
         QTest::newRow("a folder") << "pics/face.bmp" << true << "pics" << false;
         QTest::newRow("broken bitmap") << "face.bmp" << false << "face.bmp" << false;
@@ -444,6 +446,73 @@ class ClockTest : public QObject {
         // Whatever the file, the firing goes on to the end, without a box.
         VerifyBroughtForward(w.form());
         QCOMPARE(w.program->modals().asked.size(), 0);
+    }
+
+    // A portrait that names no bitmap is said at start-up, long before the ringing goes without
+    // it; one that will show says nothing.
+    void portraitNotedAtStart_data() {
+        QTest::addColumn<QString>("file");      // written beside the executable, "" none
+        QTest::addColumn<QByteArray>("bytes");  // "bmp": a real bitmap
+        QTest::addColumn<QString>("argument");  // %other: a folder outside
+        QTest::addColumn<QString>("said");      // what the line says, "" no line
+        const QByteArray bmp("bmp");
+        QTest::newRow("bitmap beside") << "face.bmp" << bmp << "face.bmp"
+                                       << "";
+        QTest::newRow("full path") << "" << bmp << "%other/face.bmp"
+                                   << "";
+        QTest::newRow("no such file") << "face.bmp" << bmp << "none.bmp"
+                                      << "no file at";
+        QTest::newRow("full path to nothing") << "" << bmp << "%other/none.bmp"
+                                              << "no file at";
+        QTest::newRow("a folder") << "pics/face.bmp" << bmp << "pics"
+                                  << "no file at";
+        QTest::newRow("a PNG") << "face.bmp" << QByteArray("\x89PNG\r\n\x1a\n") << "face.bmp"
+                               << "no readable bitmap";
+        QTest::newRow("empty") << "face.bmp" << QByteArray() << "face.bmp"
+                               << "no readable bitmap";
+    }
+    void portraitNotedAtStart() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, argument);
+        QFETCH(QString, said);
+        const QImage face = Solid(30, 40, QColor(10, 200, 30));
+        QTemporaryDir exe;
+        QTemporaryDir other;
+        QVERIFY(face.save(other.path() + "/face.bmp", "BMP"));
+        if (!file.isEmpty()) {
+            const QString path = exe.path() + "/" + file;
+            QDir().mkpath(QFileInfo(path).path());
+            if (bytes == "bmp")
+                QVERIFY(face.save(path, "BMP"));
+            else
+                testing::WriteFile(path, bytes);
+        }
+        argument.replace("%other", other.path());
+        const testing::LogCapture log;
+        Window w(exe.path(), QTime(7, 0), {argument});
+        const QStringList lines =
+            log.messages(QtWarningMsg, "zephorin.pictures").filter("no portrait");
+        if (said.isEmpty()) {
+            QCOMPARE(lines, QStringList{});
+        } else {
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines[0].contains(said) && lines[0].contains(argument), qPrintable(lines[0]));
+        }
+    }
+
+    // A portrait the user may not read is said as well.
+    void unreadablePortraitNotedAtStart() {
+        if (testing::IsRoot())
+            QSKIP("root reads every file");
+        QTemporaryDir exe;
+        QVERIFY(Solid(30, 40, Qt::red).save(exe.path() + "/face.bmp", "BMP"));
+        QVERIFY(testing::Chmod(exe.path() + "/face.bmp", 0));
+        const testing::LogCapture log;
+        Window w(exe.path(), QTime(7, 0), {"face.bmp"});
+        QCOMPARE(
+            log.messages(QtWarningMsg, "zephorin.pictures").filter("is no readable bitmap").size(),
+            1);
     }
 
     // The portrait is read again at every ringing: a file changed during the snooze shows at the
@@ -603,7 +672,9 @@ class ClockTest : public QObject {
     // ringing, on the guard's clock: "+ms" lets time pass; "click:", "press:" and "release:" a
     // mouse button over OkButton or MoreButton; "key:" a key pressed and released; "type:ms"
     // letters, blanks and Returns typed at 10 a second for that long; "tick:hh:mm" a clock
-    // tick. What the alarm is in at the end: ringing, ended or snoozed.
+    // tick; "action:key" an action chosen in the notification; "away" the window put to its
+    // icon (a window manager that has not shown it yet), "back" shown and activated again.
+    // What the alarm is in at the end: ringing, ended or snoozed.
     void strayInput_data() {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("outcome");
@@ -627,7 +698,25 @@ class ClockTest : public QObject {
         row("typing, then a second of quiet", "type:3000 +900 key:Space", "ended");
         row("Space kept back, then Space after quiet", "+500 key:Space +1000 key:Space", "ended");
         row("once open, keys go on working", "+1000 key:Tab key:Space", "snoozed");
-        row("typing keeps keys back, not the mouse", "type:2000 click:OkButton", "ended");
+        row("typing keeps the mouse back too", "type:2000 click:OkButton", "ringing");
+        row("typing, then a click after less than a second", "type:3000 +800 click:OkButton",
+            "ringing");
+        row("typing, then a click after a second of quiet", "type:3000 +900 click:OkButton",
+            "ended");
+        row("a click kept back keeps the next one back", "+500 click:OkButton +900 click:OkButton",
+            "ringing");
+        row("a window shown late: its own first second", "away +5000 back +900 click:OkButton",
+            "ringing");
+        row("a window shown late, after its first second", "away +5000 back +1000 click:OkButton",
+            "ended");
+        row("わかったよ from the notification in the first second", "+500 action:ok", "ringing");
+        row("わかったよ from the notification after it", "+1000 action:ok", "ended");
+        row("わかったよ from the notification while typing", "type:3000 +800 action:ok", "ringing");
+        row("the snooze from the notification", "+1000 action:more", "snoozed");
+        row("no snooze from the notification at the second ringing",
+            "+1200 click:MoreButton tick:07:33 +1000 action:more", "ringing");
+        row("the notification clicked itself brings nothing to an end", "+1000 action:default",
+            "ringing");
         row("the second ringing is guarded anew",
             "+1200 click:MoreButton tick:07:33 +500 click:OkButton key:Space", "ringing");
         row("the second ringing, after its second",
@@ -675,6 +764,14 @@ class ClockTest : public QObject {
                     QTest::keyClick(handle, typed[n % typed.size()]);
                     testing::PassTime(100);
                 }
+            } else if (step.startsWith("action:")) {
+                w.form()->NoticeAction(arg);
+            } else if (step == "away") {
+                w.form()->showMinimized();
+                QTRY_VERIFY(w.form()->isMinimized());
+            } else if (step == "back") {
+                w.form()->showNormal();
+                activate();
             } else if (step.startsWith("tick:")) {
                 w.tick(QTime::fromString(arg, "hh:mm"));
                 activate();

@@ -18,6 +18,8 @@
 #include "TestSupport.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Forms.h"
+#include "platform/widgets/Graphics.h"
+#include "platform/widgets/WinControls.h"
 
 using namespace sys;
 using namespace vcl;
@@ -257,6 +259,60 @@ class DialogsTest : public QObject {
         QCOMPARE(title, QString("zephorin"));
         QCOMPARE(icon, QMessageBox::NoIcon);
         QCOMPARE(texts, QStringList{"OK"});
+    }
+
+    // The first-run message, the save failure and the ｷｬﾝｾﾙ question in the windows' own look:
+    // the program's push buttons with their black frame and raised edge, a dialog frame with no
+    // maximise or minimise button, and a size that cannot change.
+    void realBoxesInTheWindowsLook_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("question");
+        QTest::newRow("first run") << QString(
+                                          "最初にアラーム用サウンドの選択をしてください．"
+                                          "ＭＩＤＩやＷＡＶＥを使用する場合はＭＩＤＩ／ＷＡＶＥファ"
+                                          "イルのパスも設定します．")
+                                   << false;
+        QTest::newRow("save failed")
+            << QString("Zephorin.Iniファイルに設定値を記録できませんでした") << false;
+        QTest::newRow("ｷｬﾝｾﾙ asks") << QString("データは更新されています。保存しますか？") << true;
+    }
+    void realBoxesInTheWindowsLook() {
+        QFETCH(QString, text);
+        QFETCH(bool, question);
+        int buttons = -1, classic = -1;
+        Qt::WindowFlags flags;
+        QSize least, most;
+        QList<QColor> corners;
+        WhenModalOpens([&](QWidget* w) {
+            const QList<QPushButton*> all = w->findChildren<QPushButton*>();
+            buttons = int(all.size());
+            classic = int(std::count_if(all.begin(), all.end(), [](QPushButton* b) {
+                return qobject_cast<TButton*>(b) != nullptr;
+            }));
+            flags = w->windowFlags();
+            least = w->minimumSize();
+            most = w->maximumSize();
+            if (!all.isEmpty()) {
+                // A black frame line (two on the button with the focus), then the raised edge.
+                QPushButton* b = all.first();
+                const int frame = b->hasFocus() ? 2 : 1;
+                const QImage face = b->grab().toImage();
+                corners = {face.pixelColor(frame - 1, frame - 1), face.pixelColor(frame, frame),
+                           face.pixelColor(face.width() - 1 - frame, face.height() - 1 - frame)};
+            }
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        if (question)
+            MessageDlg(text, mtWarning, {mbYes, mbNo, mbCancel}, 0);
+        else
+            ShowMessage(text);
+        QCOMPARE(buttons, question ? 3 : 1);
+        QCOMPARE(classic, buttons);
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QCOMPARE(least, most);
+        QCOMPARE(corners, (QList<QColor>{clBlack, clBtnHighlight, clBtnShadow}));
     }
 
     // The first-run message never breaks ＭＩＤＩ or ＷＡＶＥ across two lines, whatever width the

@@ -147,8 +147,8 @@ class DueTest : public QObject {
         QVERIFY(w.ringing());
     }
 
-    // The snooze after a ringing on time (07:30) or late (07:47:10 for 07:30), pressed in the
-    // minute that rang or ten minutes later: the plan it shows and the first tick that rings.
+    // The snooze after a ringing on time (07:30) or late (07:31:30 or 07:47:10 for 07:30), pressed
+    // in the minute that rang or later: the plan it shows and the first tick that rings.
     void snooze_data() {
         QTest::addColumn<QString>("planned");
         QTest::addColumn<int>("wait");
@@ -172,6 +172,11 @@ class DueTest : public QObject {
              At("07:36")},
             {"on time, 0, at once", "07:30", 0, onTime, At("07:30:20"), "07:30", At("07:30:22")},
             {"late, +3, 10 min on", "07:30", 3, late, At("07:57:10"), "08:00", At("08:00")},
+            // Late by less than the snooze: from the plan it would be due still, a minute early.
+            {"late by 90 s, +3, at once", "07:30", 3, At("07:31:30"), At("07:31:40"), "07:34",
+             At("07:34")},
+            {"late by 90 s, +3, 2 min on", "07:30", 3, At("07:31:30"), At("07:33:30"), "07:34",
+             At("07:34")},
             {"late, past midnight", "23:55", 3, At("23:58:10"), At("23:58:20"), "00:01",
              At("00:01", 1)},
         };

@@ -37,16 +37,16 @@ class KeysTest : public QObject {
         dir_.reset();
     }
 
-    // The first focus is the first control of the tab order that is neither covered nor
-    // hidden: none while the title covers the settings area and the alarm panel is away.
+    // The first focus is the first stop of the tab order that is neither covered nor hidden:
+    // the hour row while no alarm rings, わかったよ while one does.
     void firstFocus_data() {
         QTest::addColumn<bool>("areaOpen");
         QTest::addColumn<bool>("ringing");
         QTest::addColumn<QString>("focused");
-        QTest::newRow("normal start") << false << false << QString();
-        QTest::newRow("area open") << true << false << "SoundRadioGroupItem0";
+        QTest::newRow("normal start") << false << false << "SpeedButton1";
+        QTest::newRow("area open") << true << false << "SpeedButton1";
         QTest::newRow("ringing, area closed") << false << true << "OkButton";
-        QTest::newRow("ringing, area open") << true << true << "SoundRadioGroupItem0";
+        QTest::newRow("ringing, area open") << true << true << "OkButton";
     }
     void firstFocus() {
         QFETCH(bool, areaOpen);
@@ -65,7 +65,8 @@ class KeysTest : public QObject {
         Start();
         Show();
         Press(kEveryKey);
-        QCOMPARE(QApplication::focusWidget(), nullptr);
+        QVERIFY(QApplication::focusWidget());
+        QVERIFY(!vcl::IsCovered(QApplication::focusWidget()));
         QCOMPARE(BeepCount, 12);
         QCOMPARE(SoundKind, 1);
         QCOMPARE(Form()->BeepScrollBar->Position(), 12);
@@ -77,11 +78,11 @@ class KeysTest : public QObject {
         Start();
         Show();
         ClickControl(Form(), "SetUpSpeedButton");
-        Press({Qt::Key_Tab});
-        QCOMPARE(QApplication::focusWidget(), Form()->SoundRadioGroup->Button(0));
-        Press({Qt::Key_Right, Qt::Key_Right});
+        // A click leaves the focus on the hour row; Tab goes on to the area.
+        TabTo(Form()->SoundRadioGroup->Button(1));  // BEEP, the one selected
+        Press({Qt::Key_Right});
         QCOMPARE(SoundKind, 2);
-        Press({Qt::Key_Tab, Qt::Key_Tab});  // past MIDI to the scroll bar
+        Press({Qt::Key_Tab});  // the group is one stop: on to the scroll bar
         QCOMPARE(QApplication::focusWidget(), Form()->BeepScrollBar);
         Press({Qt::Key_End, Qt::Key_Left});
         QCOMPARE(BeepCount, 59);
@@ -89,15 +90,85 @@ class KeysTest : public QObject {
 
         ClickControl(Form(), "RegSpeedButton");
         QVERIFY(Form()->InitPanel->isVisible());
-        QCOMPARE(QApplication::focusWidget(), nullptr);
+        QCOMPARE(QApplication::focusWidget(), Form()->Find<QWidget>("SpeedButton1"));
         Press(kEveryKey);
         QCOMPARE(BeepCount, 59);
         QCOMPARE(SoundKind, 2);
 
         // Opened again, the controls take the focus again.
         ClickControl(Form(), "SetUpSpeedButton");
-        Press({Qt::Key_Tab, Qt::Key_Left});
+        TabTo(Form()->SoundRadioGroup->Button(2));
+        Press({Qt::Key_Right});
         QCOMPARE(SoundKind, 3);
+    }
+
+    // Closed from the keyboard, the area leaves the keys at 音の選択, where it was opened, not at
+    // the window's first stop: Space there opens it again. A save or a cancel, a change or none,
+    // and the question answered, all close it alike.
+    void closedByKeysLeavesFocusOnSoundChoice_data() {
+        QTest::addColumn<QString>("closer");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<int>("key");
+        QTest::newRow("設定を保存, Space") << "RegSpeedButton" << true << int(Qt::Key_Space);
+        QTest::newRow("設定を保存, Enter") << "RegSpeedButton" << false << int(Qt::Key_Return);
+        QTest::newRow("ｷｬﾝｾﾙ, nothing changed") << "CansSpeedButton" << false << int(Qt::Key_Space);
+        QTest::newRow("ｷｬﾝｾﾙ, はい to saving") << "CansSpeedButton" << true << int(Qt::Key_Space);
+    }
+    void closedByKeysLeavesFocusOnSoundChoice() {
+        QFETCH(QString, closer);
+        QFETCH(bool, changed);
+        QFETCH(int, key);
+        Start();
+        Show();
+        TabTo(Form()->SetUpSpeedButton);
+        Press({Qt::Key_Space});
+        QVERIFY(!Form()->InitPanel->isVisible());
+        QCOMPARE(QApplication::focusWidget(), Form()->SoundRadioGroup->Button(1));
+        if (changed)
+            Press({Qt::Key_Right});
+        program_->modals().answers.append(vcl::ModalAnswer{vcl::mrYes, {}});
+        TabTo(Form()->Find<QWidget>(closer));
+        Press({Qt::Key(key)});
+        QVERIFY(Form()->InitPanel->isVisible());
+        QCOMPARE(QApplication::focusWidget(), Form()->SetUpSpeedButton);
+        // Saved by the button or by はい to the question: the change is in the file.
+        QCOMPARE(testing::ReadFile(testing::SettingsBeside(dir_->path())).contains("ALARM=2"),
+                 changed);
+        Press({Qt::Key_Space});
+        QVERIFY(!Form()->InitPanel->isVisible());
+    }
+
+    // The focus is drawn only once a key has been used: right after the start and after a click
+    // the focused hour button looks as it does without the focus; after Tab the minute button
+    // that took it, and after Shift+Tab the latched hour button (the row's stop), look otherwise.
+    void focusDrawnOnceAKeyIsUsed() {
+        testing::FixedClock clock(QTime(6, 0));
+        Start();
+        Show();
+        QWidget* hour = Form()->Find<QWidget>("SpeedButton1");
+        QWidget* minute = Form()->Find<QWidget>("SpeedButtonM1");
+        QWidget* seven = Form()->Find<QWidget>("SpeedButton8");
+        QCOMPARE(QApplication::focusWidget(), hour);
+        const QImage started = Form()->grab().toImage();
+        ClickControl(Form(), "SpeedButton8");  // 7時: the focus stays on 0時
+        QCOMPARE(QApplication::focusWidget(), hour);
+        const QImage clicked = Form()->grab().toImage();
+        Press({Qt::Key_Tab});
+        QCOMPARE(QApplication::focusWidget(), minute);
+        const QImage tabbed = Form()->grab().toImage();
+        Press({Qt::Key_Backtab});
+        QCOMPARE(QApplication::focusWidget(), seven);
+        const QImage back = Form()->grab().toImage();
+
+        const auto face = [this](const QImage& image, QWidget* control) {
+            return image.copy(QRect(control->mapTo(Form(), QPoint(0, 0)), control->size()));
+        };
+        // Without the focus: the hour button once the Tab took it away, the minute one at start.
+        const QImage hourPlain = face(tabbed, hour);
+        QCOMPARE(face(started, hour), hourPlain);
+        QCOMPARE(face(clicked, hour), hourPlain);
+        QVERIFY2(face(tabbed, minute) != face(started, minute), "no focus drawn after Tab");
+        QVERIFY2(face(back, seven) != face(clicked, seven), "no focus drawn after Shift+Tab");
     }
 
     // The focus leaves a control that a panel comes to cover, for the first one still seen.
@@ -115,7 +186,7 @@ class KeysTest : public QObject {
         QVERIFY(vcl::IsCovered(Form()->BeepScrollBar));
         QVERIFY(!vcl::IsCovered(Form()->OkButton));
         Form()->AlarmPanel->setVisible(false);
-        QCOMPARE(QApplication::focusWidget(), nullptr);
+        QCOMPARE(QApplication::focusWidget(), Form()->Find<QWidget>("SpeedButton1"));
     }
 
     // The cover is the panel's rectangle in the stacking order, not a list of controls: moved
@@ -189,7 +260,8 @@ class KeysTest : public QObject {
     }
 
     // On a first run the area opens with 無音 selected and its item takes the first focus;
-    // the arrows move on from there, and Space still selects the item with the focus.
+    // the arrows move on from there, and Tab leaves the group and comes back to the item
+    // selected.
     void firstRunArrowsAndSpace() {
         QFile::remove(testing::SettingsBeside(dir_->path()));
         Start();
@@ -198,7 +270,9 @@ class KeysTest : public QObject {
         QCOMPARE(QApplication::focusWidget(), Form()->SoundRadioGroup->Button(0));
         Press({Qt::Key_Right});
         QCOMPARE(SoundKind, 1);
-        Press({Qt::Key_Tab, Qt::Key_Space});
+        Press({Qt::Key_Tab});
+        QCOMPARE(QApplication::focusWidget(), Form()->BeepScrollBar);
+        Press({Qt::Key_Backtab, Qt::Key_Right, Qt::Key_Space});
         QCOMPARE(Form()->SoundRadioGroup->ItemIndex(), 2);
         QCOMPARE(SoundKind, 2);
     }
@@ -271,6 +345,12 @@ class KeysTest : public QObject {
         testing::PassTime(testing::kUserPause);
         for (Qt::Key key : keys)
             QTest::keyClick(Form()->windowHandle(), key);
+    }
+    // Tab until `target` has the focus, within one round of the window's stops.
+    void TabTo(QWidget* target) {
+        for (int i = 0; i < 20 && QApplication::focusWidget() != target; ++i)
+            Press({Qt::Key_Tab});
+        QCOMPARE(QApplication::focusWidget(), target);
     }
     TMainForm* Form() const { return program_->form(); }
 

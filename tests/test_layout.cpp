@@ -459,8 +459,9 @@ class LayoutTest : public QObject {
     void focus() {
         TMainForm* f = window_->form();
         f->InitPanel->setVisible(false);
-        QCOMPARE(f->StartSpeedButton->focusPolicy(), Qt::NoFocus);
-        QCOMPARE(f->Find<QWidget>("SpeedButton1")->focusPolicy(), Qt::NoFocus);
+        // Tab only: a click on a speed button leaves the focus where it is.
+        QCOMPARE(f->StartSpeedButton->focusPolicy(), Qt::TabFocus);
+        QCOMPARE(f->Find<QWidget>("SpeedButton1")->focusPolicy(), Qt::TabFocus);
         QVERIFY(f->BeepScrollBar->focusPolicy() & Qt::TabFocus);
         QVERIFY(f->OkButton->focusPolicy() & Qt::TabFocus);
         QVERIFY(f->SoundRadioGroup->Button(0)->focusPolicy() & Qt::TabFocus);

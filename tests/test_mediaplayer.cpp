@@ -95,7 +95,7 @@ class MediaPlayerTest : public QObject {
         QVERIFY(!rig.player->IsOpen());
         QVERIFY(!rig.player->Playing());
         // Played once: nothing more follows, and no second notice.
-        QTest::qWait(1500);
+        QVERIFY(audio_->Quiet(500));
         QCOMPARE(rig.notices, 1);
         const auto bursts = audio_->Bursts(mark, -1, 300);
         QCOMPARE(bursts.size(), 1);
@@ -125,7 +125,7 @@ class MediaPlayerTest : public QObject {
             QTRY_COMPARE_WITH_TIMEOUT(rig.notices, 1, 10000);
         }
         QVERIFY(!rig.player->IsOpen());
-        QTest::qWait(400);
+        QVERIFY(audio_->Quiet(300));
         rig.player->Open();
         rig.player->Play();
         QTRY_COMPARE_WITH_TIMEOUT(rig.notices, 2, 10000);
@@ -144,8 +144,8 @@ class MediaPlayerTest : public QObject {
     void closeStopsAtOnce_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("wave") << "long.wav" << WaveFile({{440, 3000}});
-        QTest::newRow("midi") << "long.mid" << MidiFile({{60, 1000}, {64, 1000}, {67, 1000}});
+        QTest::newRow("wave") << "long.wav" << WaveFile({{440, 1500}});
+        QTest::newRow("midi") << "long.mid" << MidiFile({{60, 500}, {64, 500}, {67, 500}});
     }
     void closeStopsAtOnce() {
         QFETCH(QString, name);
@@ -162,8 +162,8 @@ class MediaPlayerTest : public QObject {
         QVERIFY(!rig.player->IsOpen());
         QVERIFY(!rig.player->Playing());
         rig.player->Close();  // a second close is harmless
-        QTest::qWait(4000);   // past the file's own end
-        QVERIFY(audio_->Written() > stop + DiskAudio::Frames(3000));
+        // Past the file's own end, and past the end of a MIDI file's last release.
+        QTRY_VERIFY_WITH_TIMEOUT(audio_->Written() > stop + DiskAudio::Frames(3000), 10000);
         QVERIFY(audio_->Silent(stop + DiskAudio::Frames(250)));
         QCOMPARE(rig.notices, 1);
     }
@@ -285,7 +285,7 @@ class MediaPlayerTest : public QObject {
             QVERIFY(!rig.player->IsOpen());
         } else {
             QVERIFY_THROWS_EXCEPTION(vcl::EPlayerError, rig.player->Play());
-            QTest::qWait(500);
+            audio_->Listen(mark, 300);
             QCOMPARE(rig.notices, 0);
         }
         QCOMPARE(!audio_->Silent(mark), sounds);
@@ -345,6 +345,9 @@ class MediaPlayerTest : public QObject {
         QVERIFY(!rig.player->Prefetched(path));  // taken: one Open only
         const qint64 mark = audio_->Written();
         rig.player->Play();
+        // Heard, then stopped: the case is the copy taken, not the end of its playing.
+        audio_->Listen(mark, 1000);
+        rig.player->Close();
         QTRY_COMPARE_WITH_TIMEOUT(rig.notices, 1, 10000);
         QVERIFY(!audio_->Silent(mark));
         // Loaded again from the file, which has not changed.
@@ -412,7 +415,7 @@ class MediaPlayerTest : public QObject {
         QVERIFY_THROWS_EXCEPTION(vcl::EPlayerError, rig.player->Open());
         QVERIFY(!rig.player->IsOpen());
         QTRY_COMPARE(rig.notices, 1);  // the stopped playing's
-        QTest::qWait(1000);
+        audio_->Listen(stop + DiskAudio::Frames(250), 750);
         QVERIFY(audio_->Silent(stop + DiskAudio::Frames(250)));
         rig.player->Close();
         QCOMPARE(rig.notices, 1);

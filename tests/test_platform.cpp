@@ -79,9 +79,12 @@ class PlatformTest : public QObject {
         QVERIFY2(c.why.contains(says), qPrintable(c.why));
         if (kind != PlatformChoice::Keep)
             QVERIFY(!c.why.isEmpty());
-        if (kind == PlatformChoice::Fail)
+        if (kind == PlatformChoice::Fail) {
             QVERIFY2(c.why.startsWith("zephorin: cannot open a window: ") && !c.why.contains('\n'),
                      qPrintable(c.why));
+            // The way out shown leads to a window someone sees: never a platform without one.
+            QVERIFY2(!c.why.contains("offscreen") && !c.why.contains("minimal"), qPrintable(c.why));
+        }
     }
 };
 

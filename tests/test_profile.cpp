@@ -870,5 +870,5 @@ void TestProfile::iniFileWriteFailureThrows() {
     }
 }
 
-ZEPHORIN_TEST_MAIN(TestProfile)
+QTEST_GUILESS_MAIN(TestProfile)
 #include "test_profile.moc"

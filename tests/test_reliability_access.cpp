@@ -30,6 +30,9 @@ using namespace vcl;
 
 namespace {
 
+using testing::Chmod;
+using testing::IsRoot;
+
 using Values = testing::SettingsValues;
 
 const QString kSaveFailed = "Zephorin.Iniファイルに設定値を記録できませんでした";
@@ -65,10 +68,6 @@ QByteArray SavedOver(const QByteArray& old, const Values& values) {
     return ok ? bytes : QByteArray("(not saved)");
 }
 
-bool IsRoot() {
-    return ::geteuid() == 0;
-}
-
 // Runs a tool; its standard output, or nothing when it failed.
 std::optional<QByteArray> Run(const QString& program, const QStringList& args) {
     QProcess p;
@@ -90,10 +89,6 @@ struct stat StatOf(const QString& path) {
     struct stat st {};
     ::stat(QFile::encodeName(path).constData(), &st);
     return st;
-}
-
-bool Chmod(const QString& path, mode_t mode) {
-    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
 
 // Whether `user` may read the file, asked of the kernel by running as that user.
@@ -128,6 +123,8 @@ class TestReliabilityAccess : public QObject {
     void cleanup();
     void accessRulesKept_data();
     void accessRulesKept();
+    void attributesRefused_data();
+    void attributesRefused();
     void hardLinksKept_data();
     void hardLinksKept();
     void lockWaitsThenGivesUp();
@@ -208,8 +205,69 @@ void TestReliabilityAccess::accessRulesKept() {
     if (IsRoot() && !QStandardPaths::findExecutable("setpriv").isEmpty()) {
         // Asked of the kernel: the group may not read it, nobody may when the ACL says so.
         QVERIFY(!ReadableAs(ini, 4242, int(before.st_gid)));
-        QCOMPARE(ReadableAs(ini, 65534, 65534), setup == "acl");
+        QCOMPARE(ReadableAs(ini, int(testing::kNobody), int(testing::kNoGroup)), setup == "acl");
     }
+}
+
+void TestReliabilityAccess::attributesRefused_data() {
+    QTest::addColumn<QString>("which");  // of the attributes given to the new file, refused
+    QTest::newRow("every attribute refused") << "";
+    // Each of the five keys' saves gives two: the ACL, then the user's attribute.
+    QTest::newRow("the second of each save refused") << ":when=2+2";
+}
+
+// Where the new file cannot be given the old one's ACL and attributes (fsetxattr refused, as
+// by a file system that takes none), 設定を保存 writes the file in place: it keeps them, and
+// nothing is left beside it. The save runs in a child under strace, which refuses the calls.
+void TestReliabilityAccess::attributesRefused() {
+    QFETCH(QString, which);
+    if (qEnvironmentVariableIsSet(kFileVariable)) {
+        QVERIFY(SaveThroughWindow(qEnvironmentVariable(kFileVariable)));
+        return;
+    }
+    const QString strace = QStandardPaths::findExecutable("strace");
+    if (strace.isEmpty() || QStandardPaths::findExecutable("setfacl").isEmpty() ||
+        QStandardPaths::findExecutable("setfattr").isEmpty())
+        QSKIP("no strace, setfacl or setfattr (scripts/install-deps.sh installs them)");
+    const QString ini = dir_->filePath("Zephorin.Ini");
+    testing::WriteFile(ini, HandWritten());
+    QVERIFY(Chmod(ini, 0600));
+    QVERIFY(Run("setfacl", {"-m", "u:nobody:rw,g::---", ini}));
+    if (!Run("setfattr", {"-n", "user.note", "-v", "wake me gently", ini}))
+        QSKIP("this file system takes no user attributes");
+    const QByteArray acl = Acl(ini);
+    const QByteArray note = Attribute(ini, "user.note");
+    const struct stat before = StatOf(ini);
+    const QStringList entries = testing::DirEntries(dir_->path());
+    // Held open, the old inode cannot be handed to a new file.
+    QFile original(ini);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kFileVariable, dir_->path());
+    // LeakSanitizer cannot run under ptrace.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    const QTemporaryDir scratch;
+    const QString trace = scratch.filePath("trace");
+    child.start(strace, {"-f", "-qq", "-o", trace, "-e", "trace=fsetxattr", "-e",
+                         "inject=fsetxattr:error=EOPNOTSUPP" + which,
+                         QCoreApplication::applicationFilePath(), testing::CurrentCase()});
+    QVERIFY(child.waitForFinished(kChildMs));
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output);
+
+    QCOMPARE(testing::ReadFile(ini), SavedOver(HandWritten(), kEdited));
+    QCOMPARE(Acl(ini), acl);
+    QCOMPARE(Attribute(ini, "user.note"), note);
+    QCOMPARE(StatOf(ini).st_mode, before.st_mode);
+    QCOMPARE(StatOf(ini).st_ino, before.st_ino);
+    original.close();
+    // One refusal in each of the five keys' saves.
+    QCOMPARE(testing::ReadFile(trace).count("(INJECTED)"), 5);
+    QCOMPARE(testing::DirEntries(dir_->path()), entries);
 }
 
 void TestReliabilityAccess::hardLinksKept_data() {
@@ -320,22 +378,11 @@ void TestReliabilityAccess::savesDoNotInterleave() {
 
     std::unique_ptr<QProcess> children[2];
     for (int side = 0; side < 2; ++side) {
-        auto& child = children[side];
-        child = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env;
         env.insert(kFileVariable, ini);
         env.insert(kSideVariable, side == 0 ? "A" : "B");
-        child->setProcessEnvironment(env);
-        child->setProcessChannelMode(QProcess::MergedChannels);
-        const QStringList args = {QString("savesDoNotInterleave:") + QTest::currentDataTag()};
-        const QString self = QCoreApplication::applicationFilePath();
-        if (asNobody)
-            child->start(
-                "setpriv",
-                QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", self} + args);
-        else
-            child->start(self, args);
-        QVERIFY(child->waitForStarted());
+        children[side] = testing::StartCaseInChild(testing::CurrentCase(), {env, asNobody});
+        QVERIFY(children[side]);
     }
     // Looked at under the lock a save takes, until both have finished.
     int looks = 0;

@@ -113,9 +113,11 @@ class Child {
         const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
         const QByteArray path = ini.toLocal8Bit();
         const QByteArray from = QByteArray::number(first);
+        const QByteArray uid = "--reuid=" + QByteArray::number(testing::kNobody);
+        const QByteArray gid = "--regid=" + QByteArray::number(testing::kNoGroup);
         std::vector<char*> argv;
-        if (asNobody && ::geteuid() == 0) {
-            for (const char* arg : {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"})
+        if (asNobody && testing::IsRoot()) {
+            for (const char* arg : {"setpriv", uid.constData(), gid.constData(), "--clear-groups"})
                 argv.push_back(const_cast<char*>(arg));
         }
         for (const char* arg : {self.constData(), kChildFlag, path.constData(), from.constData()})
@@ -254,7 +256,7 @@ void TestReliabilityCrash::killedSaves() {
     if (!where.isEmpty() && !QFileInfo(where).isWritable())
         QSKIP(qPrintable(where + " is not writable here"));
     // Root may make files in any folder: the saving child runs as nobody then.
-    if (inPlace && ::geteuid() == 0 && QStandardPaths::findExecutable("setpriv").isEmpty())
+    if (inPlace && testing::IsRoot() && QStandardPaths::findExecutable("setpriv").isEmpty())
         QSKIP("no setpriv to save as an unprivileged user");
     QTemporaryDir dir(where.isEmpty() ? QDir::tempPath() + "/crash-XXXXXX"
                                       : where + "/crash-XXXXXX");
@@ -266,8 +268,9 @@ void TestReliabilityCrash::killedSaves() {
         QVERIFY(QDir().mkdir(place));
     testing::WriteFile(ini, FirstFile());
     if (inPlace) {
-        if (::geteuid() == 0)
-            QVERIFY(::chown(QFile::encodeName(ini).constData(), 65534, 65534) == 0);
+        if (testing::IsRoot())
+            QVERIFY(::chown(QFile::encodeName(ini).constData(), testing::kNobody,
+                            testing::kNoGroup) == 0);
         QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
         QVERIFY(::chmod(placeName.constData(), 0555) == 0);
     }

@@ -30,6 +30,14 @@ using namespace vcl;
 
 namespace {
 
+using testing::Chmod;
+using testing::IsRoot;
+using testing::kNobody;
+using testing::kNoGroup;
+using testing::Memory;
+using testing::MemoryNow;
+using testing::ResetPeakMemory;
+
 using Values = testing::SettingsValues;
 
 const QString kSaveFailed = "Zephorin.Iniファイルに設定値を記録できませんでした";
@@ -40,8 +48,6 @@ const char kFolderVariable[] = "ZEPHORIN_HOSTILE_FOLDER";
 // A row's child is given this long; a start-up or a save that waits on the file never ends.
 constexpr int kChildMs = 30000;
 
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNoGroup = 65534;
 constexpr gid_t kOtherGroup = 100;
 
 const Values kStart{0, 5, 3, "", ""};
@@ -114,14 +120,6 @@ bool WriteSparse(const QString& path, const QByteArray& head, qint64 size) {
 bool Chown(const QString& path, uid_t owner, gid_t group) {
     return ::lchown(QFile::encodeName(path).constData(), owner, group) == 0;
 }
-bool Chmod(const QString& path, mode_t mode) {
-    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
-}
-
-bool IsRoot() {
-    return ::geteuid() == 0;
-}
-
 // Exactly what a save of `values` over `old` writes where nothing stands in its way; a save that
 // fails is marked at the end.
 QByteArray SavedOver(const QByteArray& old, const Values& values) {
@@ -136,32 +134,6 @@ QByteArray SavedOver(const QByteArray& old, const Values& values) {
     testing::SetSettings(memory);
     IniFileName = saved;
     return ok ? bytes : bytes + "\n(not saved)";
-}
-
-// The peak resident memory of this process since the last reset, and the resident memory now,
-// in KiB, from /proc/self/status.
-struct Memory {
-    qint64 peak = -1;
-    qint64 now = -1;
-};
-Memory MemoryNow() {
-    QFile status("/proc/self/status");
-    Memory m;
-    if (!status.open(QIODevice::ReadOnly))
-        return m;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() >= 2 && fields[0] == "VmHWM:")
-            m.peak = fields[1].toLongLong();
-        else if (fields.size() >= 2 && fields[0] == "VmRSS:")
-            m.now = fields[1].toLongLong();
-    }
-    return m;
-}
-// Starts the peak over from the memory resident now.
-bool ResetPeakMemory() {
-    QFile refs("/proc/self/clear_refs");
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -542,15 +514,11 @@ void TestReliabilityHostile::hugeSoundFiles() {
     }
     const QString folder = ChildFolder();
     const QString sound = folder + "/huge.snd";
-    testing::FixedClock clock(QTime(7, 29, 58));
-    testing::Program program(folder);
-    TMainForm* form = program.form();
-    program.show();
+    const testing::StartedWindow w(folder, QTime(7, 29, 58));
+    TMainForm* form = w.form();
     SoundKind = std::int16_t(kind);
     (kind == Wave ? WavePath : MidiPath) = sound;
-    for (const char* button :
-         {"SpeedButton8", "SpeedButtonM7", "SpeedButtonD1", "StartSpeedButton"})
-        testing::ClickControl(form, button);
+    w.arm("07:30", 1);
     QVERIFY(Armed);
 
     if (!ResetPeakMemory())
@@ -559,8 +527,7 @@ void TestReliabilityHostile::hugeSoundFiles() {
     QVERIFY(start.now > 0);
     RunHandler(form->AlarmTimer->OnTimer);  // the minute before: the sound is made ready
     const bool prefetched = form->MediaPlayer1->Prefetched(sound);
-    clock.set(QTime(7, 30, 0));
-    RunHandler(form->AlarmTimer->OnTimer);
+    w.tick(QTime(7, 30, 0));
     QVERIFY(form->AlarmPanel->isVisible());
     QTest::qWait(200);
     const Memory end = MemoryNow();
@@ -571,7 +538,7 @@ void TestReliabilityHostile::hugeSoundFiles() {
         QVERIFY2(end.peak < 100 * 1024, qPrintable(QString::number(end.peak)));
     QCOMPARE(prefetched, opens);
     QCOMPARE(form->MediaPlayer1->IsOpen(), opens);
-    QCOMPARE(program.modals().asked.size(), 0);
+    QCOMPARE(w.program->modals().asked.size(), 0);
 }
 
 ZEPHORIN_TEST_MAIN(TestReliabilityHostile)

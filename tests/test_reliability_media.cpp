@@ -216,22 +216,17 @@ void TestReliabilityMedia::fire() {
     testing::WriteFile(exe.filePath(soundName), sound);
     testing::WriteFile(exe.filePath("face.bmp"), portrait);
 
-    testing::FixedClock clock(QTime(7, 29, 58));
-    testing::Program program(exe.path(), {"face.bmp"});
-    TMainForm* form = program.form();
-    program.show();
+    const testing::StartedWindow w(exe.path(), QTime(7, 29, 58), {"face.bmp"});
+    TMainForm* form = w.form();
     SoundKind = std::int16_t(kind);
     (kind == 2 ? WavePath : MidiPath) = exe.filePath(soundName);
     const QByteArray portraitBefore = PixelsOf(form->FaceImage);
     QVERIFY(!portraitBefore.isEmpty());
 
-    for (const char* button :
-         {"SpeedButton8", "SpeedButtonM7", "SpeedButtonD1", "StartSpeedButton"})
-        testing::ClickControl(form, button);
+    w.arm("07:30", 1);
     QVERIFY(Armed);
     const qint64 mark = audio_->Written();
-    clock.set(QTime(7, 30, 0));
-    vcl::RunHandler(form->AlarmTimer->OnTimer);  // one tick, as the timer runs it
+    w.tick(QTime(7, 30, 0));  // one tick, as the timer runs it
 
     QVERIFY(form->AlarmPanel->isVisible());
     QCOMPARE(form->Caption(), QString("Zephorin"));
@@ -243,21 +238,20 @@ void TestReliabilityMedia::fire() {
         QCOMPARE(ImageOf(form->FaceImage).size(), QSize(64, 64));
     }
     QVERIFY(!form->BeepTimer->Enabled());
-    QTest::qWait(1200);
+    audio_->Listen(mark, 600);
     if (!mayPlay) {
         QVERIFY2(audio_->Silent(mark), qPrintable(QString("peak %1").arg(audio_->Peak(mark))));
     }
-    QCOMPARE(program.modals().asked.size(), 0);
+    QCOMPARE(w.program->modals().asked.size(), 0);
 
     // Still working: the snooze puts it off and the next ringing comes as well.
     testing::ClickControl(form, "MoreButton");
     QVERIFY(Armed);
     QCOMPARE(PlanMinute, QString("33"));
-    clock.set(QTime(7, 33, 0));
-    vcl::RunHandler(form->AlarmTimer->OnTimer);
+    w.tick(QTime(7, 33, 0));
     QVERIFY(form->AlarmPanel->isVisible());
     QVERIFY(!Armed);
-    QCOMPARE(program.modals().asked.size(), 0);
+    QCOMPARE(w.program->modals().asked.size(), 0);
 }
 
 ZEPHORIN_TEST_MAIN(TestReliabilityMedia)

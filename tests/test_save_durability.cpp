@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -26,45 +27,23 @@
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNoGroup = 65534;
+using testing::Chmod;
+using testing::IsRoot;
+using testing::kNobody;
+using testing::kNoGroup;
 
 // The child's whole work when the test runs this program again under strace: one save of
 // `value` as WPATH into `file`. Its exit code says whether the save reported success.
 int SaveOnce(const char* file, const char* value) {
-    return sys::WritePrivateProfileString(QFile::decodeName(file), "ZEPHORIN", "WPATH", value) ? 0
-                                                                                               : 1;
-}
-
-// Runs `work` in a forked child, as kNobody when asked (the folder's permissions then count, as
-// they do for a user; root's would not), with writes beyond `fileLimit` bytes failing with
-// EFBIG. Its exit code, or -1 when it did not exit.
-int RunInChild(bool asNobody, rlim_t fileLimit, const std::function<int()>& work) {
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0) {
-        if (asNobody &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(kNoGroup, kNoGroup, kNoGroup) != 0 ||
-             ::setresuid(kNobody, kNobody, kNobody) != 0))
-            ::_exit(100);
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{fileLimit, fileLimit};
-        if (fileLimit != RLIM_INFINITY && ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            ::_exit(101);
-        ::_exit(work());
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    QString why;
+    if (sys::WritePrivateProfileString(QFile::decodeName(file), "ZEPHORIN", "WPATH", value, &why))
+        return 0;
+    std::fprintf(stderr, "the save failed: %s\n", qPrintable(why));
+    return 1;
 }
 
 bool Chown(const QString& path, uid_t owner, gid_t group) {
     return ::chown(QFile::encodeName(path).constData(), owner, group) == 0;
-}
-bool Chmod(const QString& path, mode_t mode) {
-    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
 
 // One system call of the trace: its name, the path of its descriptor (strace -y) or its path
@@ -191,6 +170,8 @@ class TestSaveDurability : public QObject {
     void growthBound_data();
     void growthBound();
     void failedWriteInPlaceRestores();
+    void savedThroughLink_data();
+    void savedThroughLink();
 
   private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -219,7 +200,7 @@ void TestSaveDurability::flushOrder() {
     QVERIFY(QDir().mkdir(folder));
     const QString ini = folder + "/Zephorin.Ini";
     testing::WriteFile(ini, kOld);
-    if (inPlace && ::geteuid() != 0)
+    if (inPlace && !IsRoot())
         QSKIP("needs root, to run the save as a user the folder refuses");
     if (inPlace)
         RefuseNewFiles(folder, ini);
@@ -292,7 +273,7 @@ void TestSaveDurability::failedFlushFailsSave() {
     const QString strace = QStandardPaths::findExecutable("strace");
     if (strace.isEmpty())
         QSKIP("no strace (scripts/install-deps.sh installs it)");
-    if (inPlace && ::geteuid() != 0)
+    if (inPlace && !IsRoot())
         QSKIP("needs root, to run the save as a user the folder refuses");
     const QString folder = dir_->filePath("app");
     QVERIFY(QDir().mkdir(folder));
@@ -315,7 +296,7 @@ void TestSaveDurability::restoreIsFlushed() {
     const QString prlimit = QStandardPaths::findExecutable("prlimit");
     if (strace.isEmpty() || prlimit.isEmpty())
         QSKIP("no strace or prlimit (scripts/install-deps.sh installs them)");
-    if (::geteuid() != 0)
+    if (!IsRoot())
         QSKIP("needs root, to run the save as a user the folder refuses");
     const QString folder = dir_->filePath("app");
     QVERIFY(QDir().mkdir(folder));
@@ -380,7 +361,7 @@ void TestSaveDurability::growthBound() {
 void TestSaveDurability::failedWriteInPlaceRestores() {
     // Past the old bytes, so that putting them back fits in the room, short of the new ones.
     const qint64 room = kOld.size() + 20;
-    if (::geteuid() != 0)
+    if (!IsRoot())
         QSKIP("needs root, to run the save as a user the folder refuses");
     const QString folder = dir_->filePath("app");
     QVERIFY(QDir().mkdir(folder));
@@ -390,16 +371,60 @@ void TestSaveDurability::failedWriteInPlaceRestores() {
     // Longer than the old file, so that the write must reach past the room it is given.
     const QByteArray value = "/" + QByteArray(kOld.size() + 40, 'n') + ".wav";
     const QByteArray name = QFile::encodeName(ini);
-    const int code = RunInChild(true, rlim_t(room),
-                                [&] { return SaveOnce(name.constData(), value.constData()); });
+    const int code = testing::RunForked(
+        [&] { return SaveOnce(name.constData(), value.constData()); }, true, rlim_t(room));
     QCOMPARE(code, 1);  // the save reports the failure
     QCOMPARE(testing::ReadFile(ini), kOld);
     QCOMPARE(testing::DirEntries(folder), QStringList{"Zephorin.Ini"});
     // The same save with room enough goes through in place: the failure above was the limit's.
-    QCOMPARE(RunInChild(true, RLIM_INFINITY,
-                        [&] { return SaveOnce(name.constData(), value.constData()); }),
-             0);
+    QCOMPARE(
+        testing::RunForked([&] { return SaveOnce(name.constData(), value.constData()); }, true), 0);
     QVERIFY(testing::ReadFile(ini).contains("WPATH=" + value + "\r\n"));
+}
+
+void TestSaveDurability::savedThroughLink_data() {
+    QTest::addColumn<bool>("linkFolderOpen");  // the saver may add files beside the link
+    QTest::addColumn<bool>("fileFolderOpen");  // and beside the file it names
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("link's folder closed") << false << true << false;
+    QTest::newRow("file's folder closed") << true << false << true;
+    QTest::newRow("both closed") << false << false << true;
+}
+
+// Zephorin.Ini a link to a file in another folder: the save goes to that file, beside it or in
+// place as that file's folder allows; the link's folder has no say, and stays as it was.
+void TestSaveDurability::savedThroughLink() {
+    QFETCH(bool, linkFolderOpen);
+    QFETCH(bool, fileFolderOpen);
+    QFETCH(bool, inPlace);
+    // As root the save runs as kNobody, who owns the files; else as the user, who owns them.
+    const bool asNobody = ::geteuid() == 0;
+    const QString exe = dir_->filePath("exe"), home = dir_->filePath("home");
+    QVERIFY(QDir().mkdir(exe) && QDir().mkdir(home));
+    const QString link = exe + "/Zephorin.Ini", file = home + "/settings.ini";
+    testing::WriteFile(file, kOld);
+    QVERIFY(QFile::link(file, link));
+    for (const QString& path : {exe, home, file})
+        QVERIFY(!asNobody || Chown(path, kNobody, kNoGroup));
+    QVERIFY(Chmod(file, 0640));
+    QVERIFY(Chmod(exe, linkFolderOpen ? 0755 : 0555));
+    QVERIFY(Chmod(home, fileFolderOpen ? 0755 : 0555));
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &before), 0);
+
+    const QByteArray name = QFile::encodeName(link);
+    QCOMPARE(testing::RunForked([&] { return SaveOnce(name.constData(), "/n"); }, asNobody), 0);
+
+    QCOMPARE(QFile::symLinkTarget(link), file);
+    QVERIFY(testing::ReadFile(file).contains("\r\nWPATH=/n\r\n"));
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &after), 0);
+    QCOMPARE(after.st_ino == before.st_ino, inPlace);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(testing::DirEntries(exe), QStringList{"Zephorin.Ini"});
+    QCOMPARE(testing::DirEntries(home), QStringList{"settings.ini"});
+    Chmod(exe, 0755);
+    Chmod(home, 0755);
 }
 
 int main(int argc, char** argv) {

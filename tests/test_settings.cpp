@@ -68,28 +68,6 @@ QString SystemText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// The unprivileged user and group a child process of a root run drops to.
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNogroup = 65534;
-
-// Runs `work` in a child process as kNobody, without supplementary groups: root reads every
-// file whatever its mode, an ordinary user does not. Its exit code, or -1 when it did not exit.
-int RunAsNobody(const std::function<int()>& work) {
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
-            ::setresuid(kNobody, kNobody, kNobody) != 0)
-            ::_exit(100);
-        ::_exit(work());
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 // Where a child's log lines go: a pipe the parent reads once the child is done.
 int logPipe = -1;
 void LogToPipe(QtMsgType, const QMessageLogContext&, const QString& message) {
@@ -589,19 +567,19 @@ void TestSettings::unreadableFileKept_data() {
 void TestSettings::unreadableFileKept() {
     QFETCH(int, mode);
     QFETCH(bool, saved);
-    if (::geteuid() != 0)
+    if (!testing::IsRoot())
         QSKIP("needs root, to run the save as another user");
     const QByteArray before = testing::IniFixture("other_sections.ini");
     testing::WriteFile(ini(), before);
     const QByteArray dirName = QFile::encodeName(dir_->path());
     const QByteArray fileName = QFile::encodeName(ini());
-    QVERIFY(::chown(dirName.constData(), kNobody, kNogroup) == 0);
-    QVERIFY(::chown(fileName.constData(), kNobody, kNogroup) == 0);
+    QVERIFY(::chown(dirName.constData(), testing::kNobody, testing::kNoGroup) == 0);
+    QVERIFY(::chown(fileName.constData(), testing::kNobody, testing::kNoGroup) == 0);
     QVERIFY(::chmod(fileName.constData(), mode_t(mode)) == 0);
     const Values memory{2, 10, 3, "/sound/wake.wav", ""};
     testing::SetSettings(memory);
 
-    const int code = RunAsNobody([] { return SaveSettings() ? 0 : 1; });
+    const int code = testing::RunForked([] { return SaveSettings() ? 0 : 1; }, true);
     QVERIFY2(code == 0 || code == 1, qPrintable(QString("the child ended with %1").arg(code)));
     QCOMPARE(code == 0, saved);
     QCOMPARE(testing::ReadFile(ini()),
@@ -618,7 +596,7 @@ void TestSettings::unreadableFileKept() {
 // write.
 void TestSettings::unwritableFolderSaysWhere() {
     const QByteArray dirName = QFile::encodeName(dir_->path());
-    const bool root = ::geteuid() == 0;
+    const bool root = testing::IsRoot();
     // Root writes everywhere: the save then runs as nobody, in a folder that stays root's.
     QVERIFY(::chmod(dirName.constData(), root ? 0755 : 0555) == 0);
     testing::SetSettings({1, 5, 3, "", ""});
@@ -631,7 +609,7 @@ void TestSettings::unwritableFolderSaysWhere() {
         qInstallMessageHandler(previous);
         return saved ? 0 : 1;
     };
-    const int code = root ? RunAsNobody(save) : save();
+    const int code = root ? testing::RunForked(save, true) : save();
     ::close(fds[1]);
     QByteArray log;
     char buffer[4096];
@@ -649,5 +627,5 @@ void TestSettings::unwritableFolderSaysWhere() {
     QVERIFY2(QString::fromUtf8(log).contains(expected), log.constData());
 }
 
-ZEPHORIN_TEST_MAIN(TestSettings)
+QTEST_GUILESS_MAIN(TestSettings)
 #include "test_settings.moc"

@@ -470,6 +470,7 @@ class SettingsAreaTest : public QObject {
             }
             title = box->windowTitle();
             const int before = ticks;
+            Form()->AlarmTimer->SetNextInterval(0);  // its next tick now, not up to 2 s on
             (void)QTest::qWaitFor([&] { return ticks > before; }, 5000);
             ticksWhileOpen = ticks - before;
             if (how == "escape") {
@@ -515,6 +516,7 @@ class SettingsAreaTest : public QObject {
             title = dialog->windowTitle();
             filters = dialog->nameFilters();
             const int before = ticks;
+            Form()->AlarmTimer->SetNextInterval(0);  // its next tick now, not up to 2 s on
             (void)QTest::qWaitFor([&] { return ticks > before; }, 5000);
             ticksWhileOpen = ticks - before;
             // The name typed as a user does, then Enter.

@@ -90,7 +90,7 @@ class SoundTest : public QObject {
         form->StartAlarmSound();
         QCOMPARE(form->MediaPlayer1->IsOpen(), opens);
         QCOMPARE(form->BeepTimer->Enabled(), beeps);
-        QTest::qWait(2500);
+        audio_->Listen(mark, 1000);
         QCOMPARE(!audio_->Silent(mark), sounds);
         if (opens)  // closed when the playing ends
             QTRY_VERIFY_WITH_TIMEOUT(!form->MediaPlayer1->IsOpen(), 15000);
@@ -187,7 +187,7 @@ class SoundTest : public QObject {
             form->StartAlarmSound();
             QVERIFY(form->MediaPlayer1->IsOpen());
             QTRY_VERIFY_WITH_TIMEOUT(!form->MediaPlayer1->IsOpen(), 15000);
-            QTest::qWait(1000);
+            QVERIFY(audio_->Quiet(400));  // a MIDI release tail too
             QCOMPARE(audio_->Bursts(mark, -1, 400).size(), ringing);
         }
         const auto bursts = audio_->Bursts(mark, -1, 400);
@@ -211,7 +211,7 @@ class SoundTest : public QObject {
         SoundKind = 2;
         WavePath = File("long.wav");
         form->StartAlarmSound();
-        QTest::qWait(1200);
+        QTest::qWait(600);
         const qint64 mark = audio_->Written();
         form->StartAlarmSound();
         QTest::qWait(1000);
@@ -240,7 +240,7 @@ class SoundTest : public QObject {
         const qint64 stop = audio_->Written();
         QCOMPARE(action, caFree);  // the window closes as proposed
         QVERIFY(!form->MediaPlayer1->IsOpen());
-        QTest::qWait(1500);
+        audio_->Listen(stop + DiskAudio::Frames(250), 1000);
         QVERIFY(audio_->Silent(stop + DiskAudio::Frames(250)));
         // With nothing playing, whatever is proposed stays too.
         for (const TCloseAction proposed : {caHide, caNone, caMinimize}) {

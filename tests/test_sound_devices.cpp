@@ -8,6 +8,7 @@
 #include "SoundFixtures.h"
 #include "TestSupport.h"
 #include "platform/system/SoundSystem.h"
+#include "platform/widgets/HandlerBoundary.h"
 #include "settings.h"
 
 using namespace testing::sound;
@@ -66,8 +67,11 @@ class SoundDevicesTest : public QObject {
         if (!device_)
             QVERIFY(!sys::audio::Error().isEmpty());
         if (kind == 1) {
+            // Its ticks run here, as the timer runs them: the count is the point, not the second.
             QVERIFY(form->BeepTimer->Enabled());
-            QTRY_VERIFY_WITH_TIMEOUT(!form->BeepTimer->Enabled(), 6000);
+            for (int tick = 0; tick < 5 && form->BeepTimer->Enabled(); ++tick)
+                vcl::RunHandler(form->BeepTimer->OnTimer);
+            QVERIFY(!form->BeepTimer->Enabled());
             QCOMPARE(BeepCounter, std::int16_t(2));
         }
         // Played out on the device: the end arrives and closes the player.
@@ -118,22 +122,21 @@ class SoundDevicesTest : public QObject {
         QTemporaryDir runtime;  // Qt would complain on standard error of a missing one
         QVERIFY(QFile::setPermissions(runtime.path(),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kDriverVar, "alsa");
-        env.insert(kDeviceVar, "0");
-        env.insert("AUDIODEV", "hw:97,0");
-        env.insert("QT_LOGGING_RULES", rules);
-        env.insert("XDG_RUNTIME_DIR", runtime.path());
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {"ringing:beep"});
-        QVERIFY(child.waitForStarted());
-        const bool finished = child.waitForFinished(120000);
+        testing::ChildOptions options;
+        options.env.insert(kDriverVar, "alsa");
+        options.env.insert(kDeviceVar, "0");
+        options.env.insert("AUDIODEV", "hw:97,0");
+        options.env.insert("QT_LOGGING_RULES", rules);
+        options.env.insert("XDG_RUNTIME_DIR", runtime.path());
+        options.mergeErrors = false;
+        const std::unique_ptr<QProcess> child = testing::StartCaseInChild("ringing:beep", options);
+        QVERIFY(child);
+        const bool finished = child->waitForFinished(120000);
         if (!finished)
-            child.kill();
-        const QByteArray out = child.readAllStandardOutput();
-        const QByteArray err = child.readAllStandardError();
-        QVERIFY2(finished && child.exitCode() == 0, out.constData());
+            child->kill(), child->waitForFinished();
+        const QByteArray out = child->readAllStandardOutput();
+        const QByteArray err = child->readAllStandardError();
+        QVERIFY2(finished && child->exitCode() == 0, out.constData());
         QVERIFY2(!err.contains("ALSA lib"), err.constData());
         QCOMPARE((out + err).contains("zephorin.sound: ALSA: "), shown);
         if (!shown)

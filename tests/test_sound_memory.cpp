@@ -144,19 +144,6 @@ bool Convert(const QString& from, const QString& to) {
     return sox.waitForFinished(30000) && sox.exitCode() == 0 && QFileInfo(to).size() > 0;
 }
 
-// The peak resident memory of this process, in bytes, from /proc/self/status.
-qint64 PeakBytes() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() >= 2 && fields[0] == "VmHWM:")
-            return fields[1].toLongLong() * 1024;
-    }
-    return -1;
-}
-
 bool InChild() {
     return qEnvironmentVariableIsSet(kFolderVariable);
 }
@@ -164,33 +151,21 @@ bool InChild() {
 // Runs the current row again in a child process that sees `folder`, killed when it hangs; the
 // child's lines of "peak" are passed on.
 void RunRowInChild(const QString& folder) {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert(kFolderVariable, folder);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    const QString function = QString::fromLatin1(QTest::currentTestFunction());
-    child.start(QCoreApplication::applicationFilePath(),
-                {function + ":" + QString::fromUtf8(QTest::currentDataTag())});
-    QVERIFY(child.waitForStarted());
-    const bool ended = child.waitForFinished(kChildMs);
-    if (!ended)
-        child.kill(), child.waitForFinished();
-    const QByteArray output = child.readAll();
-    for (const QByteArray& line : output.split('\n')) {
+    const testing::ChildRun run = testing::RunCaseInChild(testing::CurrentCase(), env, kChildMs);
+    for (const QByteArray& line : run.output.split('\n')) {
         if (line.contains("peak while"))
             qInfo("%s", line.mid(line.indexOf("peak")).constData());
     }
-    QVERIFY2(ended, "the child hung and was killed:\n" + output);
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
-                 output.contains("PASS   : TestSoundMemory::" + function.toLatin1() + "("),
-             "the child failed:\n" + output);
+    QVERIFY2(run.ended, "the child hung and was killed:\n" + run.output);
+    QVERIFY2(run.passed, "the child failed:\n" + run.output);
 }
 
 // Checks the peak against the budget (not under a sanitizer, whose own memory is counted).
 #define CHECK_PEAK(what)                                                               \
     do {                                                                               \
-        const qint64 peak = PeakBytes();                                               \
+        const qint64 peak = testing::MemoryNow().peak * 1024;                          \
         qInfo("peak while %s: %.1f MB", what, peak / 1e6);                             \
         QVERIFY(peak > 0);                                                             \
         if (!kSanitized)                                                               \
@@ -410,29 +385,25 @@ void TestSoundMemory::ringsWithinBudget() {
     const QString path = file.startsWith('/') ? file : folder + "/" + file;
     UseDiskAudio(folder + "/out.raw");
     const DiskAudio audio(folder + "/out.raw");
-    testing::FixedClock clock(QTime(7, 29, 58));
-    testing::Program program(folder);
-    TMainForm* form = program.form();
-    program.show();
+    const testing::StartedWindow w(folder, QTime(7, 29, 58));
+    TMainForm* form = w.form();
     SoundKind = std::int16_t(kind);
     (kind == Wave ? WavePath : MidiPath) = path;
-    for (const char* button :
-         {"SpeedButton8", "SpeedButtonM7", "SpeedButtonD1", "StartSpeedButton"})
-        testing::ClickControl(form, button);
+    w.arm("07:30", 1);
     QVERIFY(Armed);
 
     RunHandler(form->AlarmTimer->OnTimer);  // the minute before: the sound is made ready
     QCOMPARE(form->MediaPlayer1->Prefetched(path), heard);
     const qint64 mark = audio.Written();
-    clock.set(QTime(7, 30, 0));
-    RunHandler(form->AlarmTimer->OnTimer);
+    w.tick(QTime(7, 30, 0));
     QVERIFY(form->AlarmPanel->isVisible());
     QCOMPARE(form->MediaPlayer1->IsOpen(), heard);
-    // Long enough for the synthesiser to take in the whole song and for the sound to come.
-    QTest::qWait(1500);
+    // Until the sound comes: the synthesiser reads the whole song before its first sample.
+    // Refused files are given as long as it would take a file to be heard.
+    audio.Listen(mark, 500);
     CHECK_PEAK("ringing");
     QCOMPARE(!audio.Silent(mark), heard);
-    QCOMPARE(program.modals().asked.size(), 0);
+    QCOMPARE(w.program->modals().asked.size(), 0);
 }
 
 void TestSoundMemory::portraitsWithinBudget_data() {
@@ -476,17 +447,12 @@ void TestSoundMemory::portraitsWithinBudget() {
         return;
     }
     const QString folder = qEnvironmentVariable(kFolderVariable);
-    testing::FixedClock clock(QTime(7, 29, 58));
-    testing::Program program(folder, {"face.bmp"});
-    TMainForm* form = program.form();
-    program.show();
+    const testing::StartedWindow w(folder, QTime(7, 29, 58), {"face.bmp"});
+    TMainForm* form = w.form();
     const QImage before = form->FaceImage->Picture().toImage();
-    for (const char* button :
-         {"SpeedButton8", "SpeedButtonM7", "SpeedButtonD1", "StartSpeedButton"})
-        testing::ClickControl(form, button);
+    w.arm("07:30", 1);
     auto log = std::make_unique<testing::LogCapture>();
-    clock.set(QTime(7, 30, 0));
-    RunHandler(form->AlarmTimer->OnTimer);
+    w.tick(QTime(7, 30, 0));
     QVERIFY(form->AlarmPanel->isVisible());
     QTest::qWait(200);
     const bool logged = !log->messages(QtWarningMsg, "zephorin.pictures").isEmpty();
@@ -494,7 +460,7 @@ void TestSoundMemory::portraitsWithinBudget() {
     CHECK_PEAK("showing the portrait");
     QCOMPARE(form->FaceImage->Picture().toImage() != before, shown);
     QCOMPARE(logged, !shown);
-    QCOMPARE(program.modals().asked.size(), 0);
+    QCOMPARE(w.program->modals().asked.size(), 0);
 }
 
 ZEPHORIN_TEST_MAIN(TestSoundMemory)

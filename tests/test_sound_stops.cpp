@@ -1,35 +1,46 @@
 // How the snooze and Clear stop the alarm sound, and the second ringing's sound, heard through
-// SDL's disk driver. The alarm rings through the real clock tick.
+// SDL's disk driver. The alarm rings through the clock tick's handler, run as the timer runs it.
 #include <QTemporaryDir>
 #include <memory>
 
 #include "Main.h"
 #include "SoundFixtures.h"
 #include "TestSupport.h"
+#include "platform/widgets/HandlerBoundary.h"
 #include "settings.h"
 
 using namespace testing::sound;
+
+namespace {
+// A period the beep timer never reaches in a case: the test's own ticks are the only ones.
+constexpr int kNever = 3'600'000;
+}  // namespace
 
 class SoundStopsTest : public QObject {
     Q_OBJECT
     QTemporaryDir dir_;
     std::unique_ptr<DiskAudio> audio_;
-    QString wave_, midi_;
+    QString wave_, midi_;            // long enough to play on past every check
+    QString shortWave_, shortMidi_;  // for the cases that hear a playing to its end
 
-    // Arms an appointment at 07:30 unless a plan is armed, and lets the clock reach it.
+    // Arms an appointment at 07:30 unless a plan is armed; the clock ticks in the minute before
+    // (the sound is made ready) and at `at`.
     static void Ring(const testing::StartedWindow& w, QTime at = QTime(7, 30)) {
         if (!Armed)
             w.arm("07:30", 2);
-        w.clock->set(at);
-        QTRY_VERIFY_WITH_TIMEOUT(w.ringing(), 6000);
+        w.tick(at.addSecs(-15));
+        w.tick(at);
+        QVERIFY(w.ringing());
     }
-    void Use(int kind) {
+    void Use(int kind, bool whole = false) {
         SoundKind = std::int16_t(kind);
-        WavePath = wave_;
-        MidiPath = midi_;
+        WavePath = whole ? shortWave_ : wave_;
+        MidiPath = whole ? shortMidi_ : midi_;
         BeepCount = 10;
     }
     static bool Counting(TMainForm* form) { return form->BeepTimer->Enabled(); }
+    void Listen(qint64 from, int ms) const { audio_->Listen(from, ms); }
+    void Quiet(int ms) const { QVERIFY2(audio_->Quiet(ms), "the sound did not end"); }
 
   private slots:
     void initTestCase() {
@@ -42,6 +53,10 @@ class SoundStopsTest : public QObject {
         for (int i = 0; i < 12; ++i)
             notes.append({60 + (i % 3) * 4, 500});
         testing::WriteFile(midi_, MidiFile(notes));
+        shortWave_ = dir_.filePath("short.wav");
+        shortMidi_ = dir_.filePath("short.mid");
+        testing::WriteFile(shortWave_, WaveFile({{1500, 300}, {300, 1200}}));
+        testing::WriteFile(shortMidi_, MidiFile(notes.mid(0, 3)));
     }
 
     // The snooze always stops the beeps; it closes the player only while the choice is a file.
@@ -68,7 +83,7 @@ class SoundStopsTest : public QObject {
         Ring(w);
         if (QTest::currentTestFailed())
             return;
-        QTest::qWait(1500);
+        Listen(mark, 1500);
         QVERIFY2(!audio_->Silent(mark), "the alarm made no sound");
         QCOMPARE(Counting(form), ringsWith == 1);
         QCOMPARE(form->MediaPlayer1->IsOpen(), ringsWith != 1);
@@ -80,7 +95,8 @@ class SoundStopsTest : public QObject {
         QVERIFY(!Counting(form));
         if (ringsWith != 1)
             QCOMPARE(form->MediaPlayer1->IsOpen(), !silenced);
-        QTest::qWait(2000);
+        // Past the next beep a running timer would have sounded.
+        Listen(stop + DiskAudio::Frames(250), 1250);
         QCOMPARE(BeepCounter, counted);
         QCOMPARE(audio_->Silent(stop + DiskAudio::Frames(250)), silenced);
     }
@@ -96,20 +112,25 @@ class SoundStopsTest : public QObject {
         QFETCH(int, kind);
         const testing::StartedWindow w(QTime(7, 29, 30));
         TMainForm* form = w.form();
-        Use(kind);
+        Use(kind, true);
         BeepCount = 2;
         // What an earlier case left sounding (a MIDI release tail) must not count as this ringing.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            audio_->Bursts(audio_->Written() - DiskAudio::Frames(400)).isEmpty(), 15000);
+        Quiet(400);
         const qint64 first = audio_->Written();
         Ring(w);
         if (QTest::currentTestFailed())
             return;
-        QTest::qWait(1500);
+        if (kind == 1) {
+            // The first ringing counts on its own timer's ticks, here the test's.
+            form->BeepTimer->SetInterval(kNever);
+            vcl::RunHandler(form->BeepTimer->OnTimer);
+        }
+        // Long enough a start to tell the first playing's tone by.
+        QTRY_VERIFY(audio_->Written() > first + DiskAudio::Frames(500));
         testing::ClickControl(form, "MoreButton");
         QVERIFY(Armed);
         QCOMPARE(PlanMinute, QString("33"));
-        QTest::qWait(500);
+        Quiet(300);
 
         const qint64 second = audio_->Written();
         const std::int16_t before = BeepCounter;
@@ -120,13 +141,21 @@ class SoundStopsTest : public QObject {
         if (kind == 1) {
             QCOMPARE(BeepCounter, std::int16_t(0));
             QVERIFY(before > 0);
-            QTRY_VERIFY_WITH_TIMEOUT(!Counting(form), 8000);
+            form->BeepTimer->SetInterval(kNever);
+            for (int tick = 0; tick < 8 && Counting(form); ++tick) {
+                Quiet(40);
+                vcl::RunHandler(form->BeepTimer->OnTimer);
+            }
+            QVERIFY(!Counting(form));
             QCOMPARE(BeepCounter, std::int16_t(3));
-            QCOMPARE(audio_->Bursts(second).size(), 2);
+            Quiet(40);
+            QCOMPARE(audio_->Bursts(second, -1, 40).size(), 2);
             return;
         }
         QVERIFY(form->MediaPlayer1->IsOpen());
-        QTest::qWait(1500);
+        Listen(second, 1500);
+        QTRY_VERIFY(audio_->Written() >
+                    audio_->Bursts(second, -1, 300).value(0).start + DiskAudio::Frames(300));
         const auto bursts = audio_->Bursts(second, -1, 300);
         QVERIFY(!bursts.isEmpty());
         if (kind == 2) {
@@ -141,7 +170,7 @@ class SoundStopsTest : public QObject {
         // Played to its end: as long as a whole playing, then closed.
         QTRY_VERIFY_WITH_TIMEOUT(!form->MediaPlayer1->IsOpen(), 20000);
         const auto whole = audio_->Bursts(second, -1, 300);
-        QVERIFY(whole.last().end - whole.first().start > DiskAudio::Frames(5500));
+        QVERIFY(whole.last().end - whole.first().start > DiskAudio::Frames(1000));
     }
 
     // Clear closes the player, whatever plays; the beep timer it leaves alone.
@@ -162,13 +191,14 @@ class SoundStopsTest : public QObject {
         QVERIFY(form->ClearSpeedButton->isEnabled());
         const qint64 mark = audio_->Written();
         form->StartAlarmSound();  // as the ringing starts it; its panel would cover Clear
-        QTest::qWait(1500);
+        Listen(mark, 1500);
         QVERIFY(!audio_->Silent(mark));
         testing::ClickControl(form, "ClearSpeedButton");
         const qint64 stop = audio_->Written();
         QVERIFY(!form->MediaPlayer1->IsOpen());
         QCOMPARE(Counting(form), kind == 1);
-        QTest::qWait(2200);
+        // Past the next beep the timer sounds.
+        Listen(stop + DiskAudio::Frames(250), 1250);
         QCOMPARE(audio_->Silent(stop + DiskAudio::Frames(250)), kind != 1);
     }
 };

@@ -1,10 +1,15 @@
 // Following a replaced zone file while the program runs: which file is watched, and that after
 // a change the readings of the clock show the new zone, with the file replaced as desktops do.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 #include <cstdio>
+#include <utility>
 
 #include "AlarmTime.h"
 #include "TestSupport.h"
@@ -31,6 +36,24 @@ void Write(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));
+}
+
+// Gives the file (not a link to it) one modification time, as every file of a zone folder has.
+void SetTime(const QString& path) {
+    const timespec times[2] = {{1756065323, 0}, {1756065323, 0}};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
+        qFatal("cannot set the time of %s", qPrintable(path));
+}
+
+// Until the file system's clock has moved past the change time `was`, so that a change now
+// gets another (where it counts in coarse steps of some milliseconds).
+void WaitPastChange(const struct stat& was, const QString& probe) {
+    Write(probe, {});
+    struct stat st {};
+    while (::stat(QFile::encodeName(probe).constData(), &st) == 0 &&
+           std::pair(st.st_ctim.tv_sec, st.st_ctim.tv_nsec) <=
+               std::pair(was.st_ctim.tv_sec, was.st_ctim.tv_nsec))
+        SetTime(probe);
 }
 
 }  // namespace
@@ -126,6 +149,74 @@ class ZoneWatchTest : public QObject {
         QCOMPARE(Shown(), after);
     }
 
+    // The zone changed to a file with the same modification time, as all files of the zone
+    // folder have: a link re-pointed (as timedatectl does), a copy renamed over, or the file
+    // rewritten with its time put back (cp -p over it), also by one of the same size.
+    void followsSameTime_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("after");
+        const char* const rows[][5] = {
+            {"link re-pointed", "link", "Europe/Berlin", "Asia/Tokyo", "21:00"},
+            {"copy renamed over", "rename", "Europe/Berlin", "Asia/Tokyo", "21:00"},
+            {"rewritten in place", "rewrite", "Europe/Berlin", "Asia/Tokyo", "21:00"},
+            {"rewritten in place, same size", "rewrite", "Etc/GMT-1", "Etc/GMT-9", "21:00"},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r[0]) << QString(r[1]) << QString(r[2]) << QString(r[3]) << QString(r[4]);
+    }
+    void followsSameTime() {
+        QFETCH(QString, how);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, after);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("localtime");
+        const QString zoneA = dir.filePath("a"), zoneB = dir.filePath("b");
+        Write(zoneA, ZoneBytes(from));
+        Write(zoneB, ZoneBytes(to));
+        SetTime(zoneA);
+        SetTime(zoneB);
+        if (how == "link")
+            QVERIFY(QFile::link(zoneA, file));
+        else
+            QVERIFY(QFile::copy(zoneA, file));
+        SetTime(file);
+        ZoneInForce::Use(":" + file.toLocal8Bit());
+        const QString before = Shown();
+        QVERIFY(before != after);
+        sys::ZoneWatch watch;
+        QVERIFY(!watch.Check());
+
+        struct stat was {};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &was), 0);
+        WaitPastChange(was, dir.filePath("probe"));
+        if (how == "link") {
+            QVERIFY(QFile::link(zoneB, file + ".new"));
+            QVERIFY(std::rename(QFile::encodeName(file + ".new"), QFile::encodeName(file)) == 0);
+        } else if (how == "rename") {
+            QVERIFY(QFile::copy(zoneB, file + ".new"));
+            SetTime(file + ".new");
+            QVERIFY(std::rename(QFile::encodeName(file + ".new"), QFile::encodeName(file)) == 0);
+        } else {
+            Write(file, ZoneBytes(to));
+            SetTime(file);
+        }
+        struct stat now {};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &now), 0);
+        // What the row says it is: only the time is sure to be the same.
+        QCOMPARE(now.st_mtim.tv_sec, was.st_mtim.tv_sec);
+        QCOMPARE(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+        QCOMPARE(now.st_ino == was.st_ino, how == "rewrite");
+        if (QTest::currentDataTag() == QByteArray("rewritten in place, same size"))
+            QVERIFY2(now.st_size == was.st_size, "these zone files are no longer of one size");
+
+        QVERIFY(watch.Check());
+        QCOMPARE(Shown(), after);
+        QVERIFY(!watch.Check());
+    }
+
     // A reading and a snooze's due moment stay the instants they were when the zone changes;
     // only what the wall clock shows of them is read in the new zone.
     void momentsStayPut() {
@@ -165,5 +256,5 @@ class ZoneWatchTest : public QObject {
     }
 };
 
-ZEPHORIN_TEST_MAIN(ZoneWatchTest)
+QTEST_GUILESS_MAIN(ZoneWatchTest)
 #include "test_zone_watch.moc"

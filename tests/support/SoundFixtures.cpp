@@ -1,6 +1,7 @@
 #include "SoundFixtures.h"
 
 #include <QFile>
+#include <QTest>
 #include <QtEndian>
 #include <cmath>
 #include <cstdlib>
@@ -155,6 +156,24 @@ double DiskAudio::Frequency(qint64 from, qint64 frames) const {
             ++crossings;
     }
     return s.isEmpty() ? 0 : crossings / 2.0 * kRate / s.size();
+}
+
+void DiskAudio::Listen(qint64 from, int ms) const {
+    (void)QTest::qWaitFor([&] { return !Silent(from) || Written() >= from + Frames(ms); },
+                          ms + 500);
+}
+
+bool DiskAudio::Quiet(int ms, int timeoutMs) const {
+    // A device just opened writes its first buffer within milliseconds.
+    if (Written() == 0 && !QTest::qWaitFor([&] { return Written() > 0; }, 200))
+        return true;
+    const qint64 mixed = Written() + Frames(std::max(ms, 60));
+    return QTest::qWaitFor(
+        [&] {
+            const qint64 written = Written();
+            return written >= mixed && Silent(written - Frames(ms));
+        },
+        timeoutMs);
 }
 
 QByteArray Put16(QByteArray bytes, int at, quint16 value) {

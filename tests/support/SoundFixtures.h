@@ -62,6 +62,15 @@ class DiskAudio {
     // The tone's frequency over a span, from its zero crossings.
     double Frequency(qint64 from, qint64 frames) const;
 
+    // Waits until sound is heard from frame `from` on, or until `ms` of sound were written after
+    // it without any (for `ms` and a little more while the device is shut): a span long enough
+    // to tell sound from silence, without waiting out the span when the sound comes.
+    void Listen(qint64 from, int ms) const;
+    // Waits until what the device was asked until now is mixed (a beep begun now is heard: two
+    // buffers of 12 ms), then until the last `ms` written were silent; false when the sound went
+    // on for `timeoutMs`. True soon while the device is shut: nothing has sounded.
+    bool Quiet(int ms, int timeoutMs = 15000) const;
+
   private:
     QString path_;
 };

@@ -1,11 +1,16 @@
 #include "TestSupport.h"
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QWindow>
+#include <csignal>
 #include <ctime>
 
 #include "Info.h"
@@ -124,15 +129,27 @@ UnshownWindow::UnshownWindow() {
     program = std::make_unique<Program>(dir.path());
 }
 
-StartedWindow::StartedWindow(const QDateTime& now, const QStringList& params) {
-    WriteSettingsBeside(dir.path());
-    clock = std::make_unique<FixedClock>(now);
-    program = std::make_unique<Program>(dir.path(), params);
-    program->show();
+namespace {
+void Start(StartedWindow& w, const QDateTime& now, const QStringList& params) {
+    if (!QFileInfo::exists(SettingsBeside(w.folder)))
+        WriteSettingsBeside(w.folder);
+    w.clock = std::make_unique<FixedClock>(now);
+    w.program = std::make_unique<Program>(w.folder, params);
+    w.program->show();
+}
+}  // namespace
+
+StartedWindow::StartedWindow(const QDateTime& now, const QStringList& params) : folder(dir.path()) {
+    Start(*this, now, params);
 }
 
 StartedWindow::StartedWindow(QTime now, const QStringList& params)
     : StartedWindow(QDateTime(QDate(2026, 12, 20), now), params) {}
+
+StartedWindow::StartedWindow(const QString& folder, QTime now, const QStringList& params)
+    : folder(folder) {
+    Start(*this, QDateTime(QDate(2026, 12, 20), now), params);
+}
 
 void StartedWindow::click(const QString& name) const {
     ClickControl(form(), name);
@@ -180,36 +197,94 @@ QString CurrentCase() {
     return tag ? function + ":" + QString::fromUtf8(tag) : function;
 }
 
+bool IsRoot() {
+    return ::geteuid() == 0;
+}
+
+bool Chmod(const QString& path, mode_t mode) {
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+std::unique_ptr<QProcess> StartCaseInChild(const QString& testCase, const ChildOptions& options) {
+    auto child = std::make_unique<QProcess>();
+    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+    all.insert(options.env);
+    child->setProcessEnvironment(all);
+    if (options.mergeErrors)
+        child->setProcessChannelMode(QProcess::MergedChannels);
+    const QString self = QCoreApplication::applicationFilePath();
+    if (options.asNobody && IsRoot()) {
+        child->start("setpriv",
+                     {QString("--reuid=%1").arg(kNobody), QString("--regid=%1").arg(kNoGroup),
+                      "--clear-groups", self, testCase});
+    } else {
+        child->start(self, {testCase});
+    }
+    if (!child->waitForStarted())
+        return nullptr;
+    return child;
+}
+
 ChildRun RunCaseInChild(const QString& testCase, const QProcessEnvironment& env, int timeoutMs,
                         bool asNobody) {
-    QProcess child;
-    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
-    all.insert(env);
-    child.setProcessEnvironment(all);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    const QString self = QCoreApplication::applicationFilePath();
-    if (asNobody && ::geteuid() == 0) {
-        child.start("setpriv",
-                    {"--reuid=65534", "--regid=65534", "--clear-groups", self, testCase});
-    } else {
-        child.start(self, {testCase});
-    }
     ChildRun run;
-    if (!child.waitForStarted())
+    const std::unique_ptr<QProcess> child = StartCaseInChild(testCase, {env, asNobody});
+    if (!child)
         return run;
-    run.ended = child.waitForFinished(timeoutMs);
+    run.ended = child->waitForFinished(timeoutMs);
     if (!run.ended) {
-        child.kill();
-        child.waitForFinished();
+        child->kill();
+        child->waitForFinished();
     }
-    run.output = child.readAll();
+    run.output = child->readAll();
     // A crash may end in a signal, or in exit code 1 where a sanitizer took the signal.
     const QRegularExpression pass(
         "^PASS   : \\w+::" + QRegularExpression::escape(testCase.section(':', 0, 0)) + "\\(",
         QRegularExpression::MultilineOption);
-    run.passed = run.ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
-                 pass.match(QString::fromUtf8(run.output)).hasMatch();
+    run.passed = run.ended && child->exitStatus() == QProcess::NormalExit &&
+                 child->exitCode() == 0 && pass.match(QString::fromUtf8(run.output)).hasMatch();
     return run;
+}
+
+int RunForked(const std::function<int()>& work, bool asNobody, rlim_t fileLimit) {
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        if (asNobody &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(kNoGroup, kNoGroup, kNoGroup) != 0 ||
+             ::setresuid(kNobody, kNobody, kNobody) != 0))
+            ::_exit(100);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{fileLimit, fileLimit};
+        if (fileLimit != RLIM_INFINITY && ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(101);
+        ::_exit(work());
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+Memory MemoryNow() {
+    QFile status("/proc/self/status");
+    Memory m;
+    if (!status.open(QIODevice::ReadOnly))
+        return m;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 2 && fields[0] == "VmHWM:")
+            m.peak = fields[1].toLongLong();
+        else if (fields.size() >= 2 && fields[0] == "VmRSS:")
+            m.now = fields[1].toLongLong();
+    }
+    return m;
+}
+
+bool ResetPeakMemory() {
+    QFile refs("/proc/self/clear_refs");
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 void ClickAt(QWidget* window, QPoint windowPos) {

@@ -2,6 +2,8 @@
 // case with the executable placed in a temporary folder, answered modal boxes, real clicks.
 #pragma once
 
+#include <sys/resource.h>
+#include <sys/types.h>
 #include <QApplication>
 #include <QDateTime>
 #include <QList>
@@ -18,7 +20,9 @@
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FontSet.h"
 #include "platform/widgets/Look.h"
+#include "platform/widgets/StrayInput.h"
 
+class QProcess;
 class QWidget;
 class TMainForm;
 
@@ -115,11 +119,15 @@ ZonedMoment ReadZoned(const QString& text);
 // the test sets: the fixture the tests of the plan and the clock share.
 struct StartedWindow {
     QTemporaryDir dir;
+    QString folder;  // the executable's: `dir`, or the one given
     std::unique_ptr<FixedClock> clock;
     std::unique_ptr<Program> program;
 
     explicit StartedWindow(const QDateTime& now, const QStringList& params = {});
     explicit StartedWindow(QTime now = QTime(6, 0), const QStringList& params = {});
+    // With the executable in `folder`, beside the settings file there (a quiet one when there is
+    // none), for a test that puts its files there first.
+    StartedWindow(const QString& folder, QTime now, const QStringList& params = {});
     TMainForm* form() const { return program->form(); }
     void click(const QString& name) const;
     // Plans `planned` ("hh:mm", the minute on a five-minute mark) for purpose 1..8 through the
@@ -137,10 +145,23 @@ struct StartedWindow {
 // The test function now running with its data tag, "function:tag", as a test program takes it.
 QString CurrentCase();
 
+// The unprivileged user and group a case that drops root runs as (nobody, nogroup).
+inline constexpr uid_t kNobody = 65534;
+inline constexpr gid_t kNoGroup = 65534;
+bool IsRoot();
+bool Chmod(const QString& path, mode_t mode);
+
 // A case of this test program ("function" or "function:tag") run again in a child process, so
 // a hang or a crash fails that case alone, with `env` added to this process's environment; as
-// the unprivileged user nobody when `asNobody` and this runs as root. A watchdog kills a child
-// that runs longer than `timeoutMs`.
+// kNobody when `asNobody` and this runs as root (through setpriv).
+struct ChildOptions {
+    QProcessEnvironment env;
+    bool asNobody = false;
+    bool mergeErrors = true;  // standard error read with standard output
+};
+// The child started, for a test that watches it run; null when it could not start.
+std::unique_ptr<QProcess> StartCaseInChild(const QString& testCase, const ChildOptions& options);
+// The child run to its end; a watchdog kills one that runs longer than `timeoutMs`.
 struct ChildRun {
     bool ended = false;   // by itself, before the watchdog
     bool passed = false;  // exit code 0, and the function reported as passed
@@ -148,12 +169,27 @@ struct ChildRun {
 };
 ChildRun RunCaseInChild(const QString& testCase, const QProcessEnvironment& env, int timeoutMs,
                         bool asNobody = false);
+// `work` in a forked child of this process, as kNobody when `asNobody` (root's rights would let
+// it past every mode), writes beyond `fileLimit` bytes failing with EFBIG: its exit code, or -1
+// when it did not exit by itself.
+int RunForked(const std::function<int()>& work, bool asNobody = false,
+              rlim_t fileLimit = RLIM_INFINITY);
+
+// This process's resident memory in KiB, from /proc/self/status: its peak (since the start or
+// the last ResetPeakMemory) and now; -1 when unknown.
+struct Memory {
+    qint64 peak = -1;
+    qint64 now = -1;
+};
+Memory MemoryNow();
+// Starts the peak over from the memory resident now; false where the kernel does not allow it.
+bool ResetPeakMemory();
 
 // The clock that says how long input has been going on (sys::Uptime) stands while a Program
 // lives and moves only by this: the alarm's guard against stray input reads it.
 void PassTime(int ms);
-// The pause a person makes before a deliberate click or key: past the alarm's guard.
-inline constexpr int kUserPause = 1500;
+// The pause a person makes before a deliberate click or key: well past the alarm's guard.
+inline constexpr int kUserPause = vcl::kStrayInputMs + 500;
 
 // A left click at window coordinates, delivered through the window system as a user's is: the
 // control under that point gets it, whatever lies there. It comes kUserPause after what came

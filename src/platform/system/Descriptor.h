@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace vcl {
+namespace sys {
 
 // Closed on scope exit; -1 holds nothing.
 class Descriptor {
@@ -19,6 +19,12 @@ class Descriptor {
     Descriptor& operator=(const Descriptor&) = delete;
     bool ok() const { return fd_ >= 0; }
     int get() const { return fd_; }
+    // Holds `fd` from now on, closing what it held.
+    void reset(int fd = -1) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
     // Closes now; false, with errno set, when the close reports an error.
     bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
 
@@ -26,4 +32,4 @@ class Descriptor {
     int fd_;
 };
 
-}  // namespace vcl
+}  // namespace sys

@@ -5,7 +5,7 @@
 
 #include "platform/system/Profile.h"
 
-namespace vcl {
+namespace sys {
 
 namespace {
 
@@ -103,4 +103,4 @@ void TIniFile::WriteInteger(const QString& section, const QString& key, int valu
         throw EIniFileError(QString("Unable to write to %1: %2").arg(fileName_, why));
 }
 
-}  // namespace vcl
+}  // namespace sys

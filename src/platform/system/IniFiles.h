@@ -6,7 +6,7 @@
 
 #include "platform/system/SysUtils.h"
 
-namespace vcl {
+namespace sys {
 
 // A write to a settings file failed.
 class EIniFileError : public Exception {
@@ -46,4 +46,4 @@ class TIniFile {
     QString fileName_;
 };
 
-}  // namespace vcl
+}  // namespace sys

@@ -1,6 +1,6 @@
 #include "platform/system/Log.h"
 
-namespace vcl {
+namespace sys {
 
 Q_LOGGING_CATEGORY(LogSound, "zephorin.sound", QtWarningMsg)
 Q_LOGGING_CATEGORY(LogSettings, "zephorin.settings", QtWarningMsg)
@@ -10,4 +10,4 @@ Q_LOGGING_CATEGORY(LogPictures, "zephorin.pictures", QtWarningMsg)
 Q_LOGGING_CATEGORY(LogClock, "zephorin.clock", QtWarningMsg)
 Q_LOGGING_CATEGORY(LogDesktop, "zephorin.desktop", QtWarningMsg)
 
-}  // namespace vcl
+}  // namespace sys

@@ -5,7 +5,7 @@
 
 #include <QLoggingCategory>
 
-namespace vcl {
+namespace sys {
 
 Q_DECLARE_LOGGING_CATEGORY(LogSound)     // "zephorin.sound": the device, the mixer, the files
 Q_DECLARE_LOGGING_CATEGORY(LogSettings)  // "zephorin.settings": the settings file
@@ -15,4 +15,4 @@ Q_DECLARE_LOGGING_CATEGORY(LogPictures)  // "zephorin.pictures": bitmaps and the
 Q_DECLARE_LOGGING_CATEGORY(LogClock)     // "zephorin.clock": the clock and the time zone
 Q_DECLARE_LOGGING_CATEGORY(LogDesktop)   // "zephorin.desktop": the window system, notifications
 
-}  // namespace vcl
+}  // namespace sys

@@ -19,9 +19,10 @@
 #include <utility>
 
 #include "platform/system/Descriptor.h"
+#include "platform/system/Files.h"
 #include "platform/system/Log.h"
 
-namespace vcl {
+namespace sys {
 
 namespace {
 
@@ -195,10 +196,6 @@ QByteArray ValueOf(const QByteArray& content, const Line& line) {
     return CutUtf8(value, kProfileValueMax);
 }
 
-QString ErrorText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // Qt's account of a failed step on `file`, with the system's error text `error` (errno, cleared
 // before the step) when Qt left it out: a short write, for one, reads "Unknown error".
 QString Reason(const QFileDevice& file, int error) {
@@ -248,31 +245,16 @@ OnDisk ReadProfileFile(const QString& fileName) {
         disk.why = tooLarge;
         return disk;
     }
-    // One byte more than a file may hold tells a larger one apart.
-    const qsizetype limit = kProfileFileMax + 1;
-    QByteArray bytes(std::min<qsizetype>(limit, std::max<qsizetype>(4096, disk.st.st_size + 1)),
-                     Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < limit) {
-        if (got == bytes.size())
-            bytes.resize(std::min(limit, 2 * bytes.size()));
-        const ssize_t n = ::read(fd.get(), bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            disk.why = ErrorText(errno);
-            return disk;
-        }
-        if (n == 0)
-            break;
-        got += n;
+    CappedBytes read = ReadCapped(fd.get(), kProfileFileMax, disk.st.st_size);
+    if (read.error != 0) {
+        disk.why = ErrorText(read.error);
+        return disk;
     }
-    if (got > kProfileFileMax) {
+    if (read.overCap) {
         disk.why = tooLarge;
         return disk;
     }
-    bytes.truncate(got);
-    disk.bytes = std::move(bytes);
+    disk.bytes = std::move(read.bytes);
     disk.status = OnDisk::Read;
     return disk;
 }
@@ -460,9 +442,7 @@ bool Replace(const QString& target, const QByteArray& bytes, const OnDisk& old, 
             return WriteInPlace(target, bytes, old, why);
         // A shared install, say: no save will ever work there, and the user should know why.
         if (FolderTakesNoFiles(target))
-            return Refuse(why, QString("its folder %1 takes no new files (%2): the program must be "
-                                       "installed in a folder its user can write (make install "
-                                       "puts it in ~/.local/lib/zephorin)")
+            return Refuse(why, QString("its folder %1 takes no new files (%2)")
                                    .arg(QFileInfo(target).absolutePath(), ErrorText(error)));
         return Refuse(why, Reason(file, error));
     }
@@ -565,36 +545,36 @@ ProfileLock::ProfileLock(const QString& fileName, int timeoutMs) {
     if (!target)
         return;  // no file to save: the save says so
     const QByteArray folder = QFile::encodeName(QFileInfo(*target).absolutePath());
-    fd_ = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) {
+    folder_.reset(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder_.ok()) {
         // A missing folder fails the save, which says why.
         qCDebug(LogSettings).noquote()
             << "saved without a lock: the folder of" << *target << "-" << ErrorText(errno);
         return;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    while (::flock(folder_.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
         if (errno != EWOULDBLOCK) {
             // A file system without locks (some network ones): saved as before there were any.
             qCWarning(LogSettings).noquote()
                 << "saved without a lock: the folder of" << *target << "-" << ErrorText(errno);
-            ::close(std::exchange(fd_, -1));
+            folder_.reset();
             return;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             why_ = QString("another save of it held the lock for more than %1 ms").arg(timeoutMs);
-            ::close(std::exchange(fd_, -1));
+            folder_.reset();
             return;
         }
         QThread::msleep(10);
     }
 }
 
-ProfileLock::~ProfileLock() {
-    if (fd_ >= 0)
-        ::close(fd_);  // and the lock with it
+bool SaveFolderTakesNoFiles(const QString& fileName) {
+    const std::optional<QString> target = WriteTarget(fileName);
+    return target && FolderTakesNoFiles(*target);
 }
 
 bool ProfileFileExists(const QString& fileName) {
@@ -635,4 +615,4 @@ bool WritePrivateProfileString(const QString& fileName, const QByteArray& sectio
     return Replace(*target, *updated, old, why);
 }
 
-}  // namespace vcl
+}  // namespace sys

@@ -7,10 +7,13 @@
 #include <functional>
 #include <optional>
 
-namespace vcl {
+#include "platform/system/Descriptor.h"
+#include "platform/system/Files.h"
 
-// Longest value a read returns, in bytes: the longest path the system opens.
-inline constexpr qsizetype kProfileValueMax = 4095;
+namespace sys {
+
+// Longest value a read returns, in bytes: a path the system opens.
+inline constexpr qsizetype kProfileValueMax = kPathMax;
 
 // Largest profile file that is read or replaced; real ones are a few hundred bytes.
 inline constexpr qint64 kProfileFileMax = 1024 * 1024;
@@ -49,7 +52,6 @@ class ProfileLock {
     // Waits at most `timeoutMs` for a save that holds it. Where the folder cannot be opened or
     // takes no locks, the save goes ahead without one (the log says so).
     ProfileLock(const QString& fileName, int timeoutMs);
-    ~ProfileLock();
     ProfileLock(const ProfileLock&) = delete;
     ProfileLock& operator=(const ProfileLock&) = delete;
 
@@ -58,9 +60,13 @@ class ProfileLock {
     const QString& Why() const { return why_; }
 
   private:
-    int fd_ = -1;
+    Descriptor folder_{-1};  // the lock goes with it
     QString why_;
 };
+
+// Whether the folder a save of `fileName` writes in (links followed) forbids its user new files
+// there: a save that needs one then fails whenever it is tried.
+bool SaveFolderTakesNoFiles(const QString& fileName);
 
 // Whether a profile file is at `fileName` (links followed): a regular file of at most
 // kProfileFileMax bytes. Anything else in its place (a folder, a FIFO, a device, a larger file)
@@ -87,4 +93,4 @@ bool WritePrivateProfileString(const QString& fileName, const QByteArray& sectio
                                const QByteArray& key, const QByteArray& value,
                                QString* why = nullptr, const SameValue& same = {});
 
-}  // namespace vcl
+}  // namespace sys

@@ -10,10 +10,12 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/system/Bytes.h"
 #include "platform/system/Descriptor.h"
+#include "platform/system/Files.h"
 #include "platform/system/WaveHeader.h"
 
-namespace vcl::audio {
+namespace sys::audio {
 
 namespace {
 
@@ -28,18 +30,6 @@ constexpr qint64 kSmallestEvent = 2;
 
 // The most a RIFF file can hold: its size field has 32 bits.
 constexpr qint64 kRiffMax = 0xFFFFFFFFll + 8;
-
-quint32 Be32(QByteArrayView b, qsizetype at) {
-    return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16 |
-           quint32(quint8(b[at + 2])) << 8 | quint32(quint8(b[at + 3]));
-}
-quint16 Be16(QByteArrayView b, qsizetype at) {
-    return quint16(quint8(b[at]) << 8 | quint8(b[at + 1]));
-}
-quint32 Le32(const char* b) {
-    return quint32(quint8(b[0])) | quint32(quint8(b[1])) << 8 | quint32(quint8(b[2])) << 16 |
-           quint32(quint8(b[3])) << 24;
-}
 
 // A MIDI variable-length number of at most four bytes; false when it is longer or cut.
 bool VarLen(QByteArrayView b, qsizetype& at, qsizetype end, quint32& value) {
@@ -104,10 +94,6 @@ QString SizeText(qint64 bytes) {
     return QStringLiteral("%1 bytes").arg(bytes);
 }
 
-QString ErrorText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 qint64 PreadAll(int fd, qint64 offset, char* out, qint64 n) {
     qint64 got = 0;
     while (got < n) {
@@ -129,9 +115,6 @@ bool Streamed(const QByteArray& head) {
            mpegFrame;
 }
 
-bool IsWave(QByteArrayView head) {
-    return head.size() >= 12 && head.startsWith("RIFF") && head.sliced(8, 4) == "WAVE";
-}
 bool IsAiff(QByteArrayView head) {
     return head.size() >= 12 && head.startsWith("FORM") &&
            (head.sliced(8, 4) == "AIFF" || head.sliced(8, 4) == "AIFC");
@@ -150,7 +133,7 @@ QString WaveLayoutFault(const ReadAt& read, qint64 size) {
         if (got < 8)
             break;
         const QByteArrayView id(header, 4);
-        const quint32 length = Le32(header + 4);
+        const quint32 length = Le32(QByteArrayView(header, got), 4);
         if (length == 0)
             break;
         if (id != "fmt " && id != "data") {
@@ -158,7 +141,8 @@ QString WaveLayoutFault(const ReadAt& read, qint64 size) {
             // The sampler chunk's loops are read as far as its count says, past its end if need
             // be.
             if (id == "smpl" &&
-                (length < 36 || got < 8 + 32 || qint64(Le32(header + 8 + 28)) * 24 + 36 > length))
+                (length < 36 || got < 8 + 32 ||
+                 qint64(Le32(QByteArrayView(header, got), 8 + 28)) * 24 + 36 > length))
                 return QStringLiteral(
                     "the wave file's sampler chunk claims more loops than it "
                     "holds");
@@ -312,26 +296,14 @@ SoundFile ExamineSoundFile(const QString& fileName) {
         file.error = tooLarge.arg(SizeText(size));
         return file;
     }
-    // Read to the end, whatever the size said, in pieces of whole pages (some files under /proc
-    // take no other reads), until more than may be taken has come.
-    const qint64 limit = kWholeSoundMax + kWaveHeadBytes;
-    const qint64 pieces = (size + kWaveHeadBytes) / kWaveHeadBytes;  // room for a byte more
-    QByteArray bytes(std::min(limit, pieces * kWaveHeadBytes), Qt::Uninitialized);
-    qint64 got = 0;
-    while (got <= kWholeSoundMax) {
-        if (got == bytes.size())
-            bytes.resize(std::min<qint64>(limit, 2 * bytes.size()));
-        const qint64 n = PreadAll(fd.get(), got, bytes.data() + got, bytes.size() - got);
-        if (n == 0)
-            break;
-        got += n;
-    }
-    if (got > kWholeSoundMax) {
+    // Read to the end, whatever the size said; a read that fails ends it as the end would.
+    CappedBytes whole = ReadCapped(fd.get(), kWholeSoundMax, size);
+    if (whole.overCap) {
         file.error =
             tooLarge.arg(QStringLiteral("more than %1 read").arg(SizeText(kWholeSoundMax)));
         return file;
     }
-    bytes.truncate(got);
+    QByteArray bytes = std::move(whole.bytes);
     file.error = MidiFault(bytes);
     if (file.error.isEmpty()) {
         file.whole = true;
@@ -340,4 +312,4 @@ SoundFile ExamineSoundFile(const QString& fileName) {
     return file;
 }
 
-}  // namespace vcl::audio
+}  // namespace sys::audio

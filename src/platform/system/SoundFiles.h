@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace vcl::audio {
+namespace sys::audio {
 
 // The most the mixer is given of a file it reads whole (MIDI, modules, a kind it does not
 // know). Counted in bytes actually read: files under /proc claim no size and never end.
@@ -61,4 +61,4 @@ struct SoundFile {
 // from disk when its layout is bounded, read here with a cap on the bytes read, or refused.
 SoundFile ExamineSoundFile(const QString& fileName);
 
-}  // namespace vcl::audio
+}  // namespace sys::audio

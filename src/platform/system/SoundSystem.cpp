@@ -22,7 +22,7 @@
 
 #include "platform/system/Log.h"
 
-namespace vcl::audio {
+namespace sys::audio {
 
 namespace {
 
@@ -523,9 +523,9 @@ void Beep() {
         Get()->Beep();
 }
 
-}  // namespace vcl::audio
+}  // namespace sys::audio
 
-namespace vcl {
+namespace sys {
 
 void PlayBeep() {
     audio::Beep();
@@ -540,4 +540,4 @@ void PrepareSound() noexcept {
     }
 }
 
-}  // namespace vcl
+}  // namespace sys

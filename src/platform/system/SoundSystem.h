@@ -12,7 +12,7 @@
 #include <functional>
 #include <utility>
 
-namespace vcl::audio {
+namespace sys::audio {
 
 // Opens the device on the first call. A failure is final: every later call answers false.
 bool Ready();
@@ -36,8 +36,6 @@ class Music {
 
   private:
     friend Music LoadMusic(const QString& fileName, QString& error);
-    // The same for a file's bytes, read whole by the caller; the mixer reads nothing else.
-    Music LoadMusic(QByteArray bytes, QString& error);
     friend Music LoadMusic(QByteArray bytes, QString& error);
     friend std::uint64_t StartMusic(const Music& music, std::function<void()> ended);
     explicit Music(std::uint64_t id) noexcept : id_(id) {}
@@ -63,13 +61,13 @@ bool MusicPlaying(std::uint64_t ticket);
 // One short tone on the beep's own channel; the music channel is left alone.
 void Beep();
 
-}  // namespace vcl::audio
+}  // namespace sys::audio
 
-namespace vcl {
+namespace sys {
 
 // One short beep, mixed on its own channel; silent when there is no sound device.
 void PlayBeep();
 // Opens the sound device ahead of the first sound; nothing happens when there is none.
 void PrepareSound() noexcept;
 
-}  // namespace vcl
+}  // namespace sys

@@ -6,7 +6,7 @@
 
 #include "platform/system/Log.h"
 
-namespace vcl {
+namespace sys {
 
 namespace {
 ClockSource& Clock() {
@@ -207,7 +207,7 @@ QString ResolvedExePath(const QString& link) {
     if (real.isEmpty())
         qCWarning(LogSettings).noquote()
             << "the executable's path is unknown:" << link
-            << "leads to no file; the settings file is looked for in the working folder";
+            << "leads to no file; what lies beside the program is looked for in the working folder";
     return real;
 }
 
@@ -215,4 +215,4 @@ void SetExeName(const QString& path) {
     ExeNameOverride() = path;
 }
 
-}  // namespace vcl
+}  // namespace sys

@@ -9,7 +9,7 @@
 #include <functional>
 #include <stdexcept>
 
-namespace vcl {
+namespace sys {
 
 // Every failure the program raises; `what()` is the UTF-8 message shown in the error box.
 class Exception : public std::runtime_error {
@@ -83,4 +83,4 @@ QString ResolvedExePath(const QString& link);
 // Puts the executable elsewhere (tests place it in a temporary folder); empty: the real one.
 void SetExeName(const QString& path);
 
-}  // namespace vcl
+}  // namespace sys

@@ -1,34 +1,31 @@
 #include "platform/system/WaveHeader.h"
 
-namespace vcl::audio {
+#include "platform/system/Bytes.h"
 
-namespace {
-quint16 U16(QByteArrayView bytes, qsizetype at) {
-    return quint16(quint8(bytes[at])) | quint16(quint8(bytes[at + 1])) << 8;
+namespace sys::audio {
+
+bool IsWave(QByteArrayView head) {
+    return head.size() >= 12 && head.startsWith("RIFF") && head.sliced(8, 4) == "WAVE";
 }
-quint32 U32(QByteArrayView bytes, qsizetype at) {
-    return quint32(U16(bytes, at)) | quint32(U16(bytes, at + 2)) << 16;
-}
-}  // namespace
 
 WaveHeaderFault CheckWaveHeader(QByteArrayView head) {
-    if (head.size() < 12 || !head.startsWith("RIFF") || head.sliced(8, 4) != "WAVE")
+    if (!IsWave(head))
         return WaveHeaderFault::None;
     for (qsizetype at = 12; at + 8 <= head.size();) {
-        const quint32 size = U32(head, at + 4);
+        const quint32 size = Le32(head, at + 4);
         if (head.sliced(at, 4) == "fmt ") {
             if (at + 8 + 16 > head.size())
                 return WaveHeaderFault::CutFormat;
             if (size < 16)
                 return WaveHeaderFault::ShortFormat;
             const qsizetype f = at + 8;
-            if (U16(head, f + 2) == 0)
+            if (Le16(head, f + 2) == 0)
                 return WaveHeaderFault::NoChannels;
-            if (U32(head, f + 4) == 0)
+            if (Le32(head, f + 4) == 0)
                 return WaveHeaderFault::NoRate;
-            if (U16(head, f + 12) == 0)
+            if (Le16(head, f + 12) == 0)
                 return WaveHeaderFault::NoBlockAlign;
-            if (U16(head, f + 14) == 0)
+            if (Le16(head, f + 14) == 0)
                 return WaveHeaderFault::NoBits;
             return WaveHeaderFault::None;
         }
@@ -58,4 +55,4 @@ QString WaveHeaderFaultText(WaveHeaderFault fault) {
     return {};
 }
 
-}  // namespace vcl::audio
+}  // namespace sys::audio

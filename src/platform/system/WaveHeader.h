@@ -7,7 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-namespace vcl::audio {
+namespace sys::audio {
 
 // How much of a file's start the check looks at.
 inline constexpr qsizetype kWaveHeadBytes = 64 * 1024;
@@ -22,10 +22,13 @@ enum class WaveHeaderFault {
     NoBits,        // 0 bits a sample
 };
 
+// Whether `head`, the first bytes of a file, are those of a wave file (RIFF, WAVE).
+bool IsWave(QByteArrayView head);
+
 // Checks `head`, the first bytes of a file (up to kWaveHeadBytes of them).
 WaveHeaderFault CheckWaveHeader(QByteArrayView head);
 
 // Why a file with `fault` is refused, for the log and the player's error; empty for None.
 QString WaveHeaderFaultText(WaveHeaderFault fault);
 
-}  // namespace vcl::audio
+}  // namespace sys::audio

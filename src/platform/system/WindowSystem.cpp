@@ -3,10 +3,8 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QList>
 #include <cstdio>
@@ -14,8 +12,9 @@
 #include <cstring>
 
 #include "platform/system/Log.h"
+#include "platform/system/X11.h"
 
-namespace vcl {
+namespace sys {
 
 namespace {
 
@@ -34,15 +33,6 @@ QList<QByteArray> PlatformNames(const QByteArray& value) {
 
 bool IsWayland(const QByteArray& name) {
     return name == "wayland" || name == "wayland-egl";
-}
-
-bool XAnswers(const QByteArray& display) {
-    if (display.isEmpty())
-        return false;
-    xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
-    const bool answers = xcb_connection_has_error(c) == 0;
-    xcb_disconnect(c);
-    return answers;
 }
 
 // Connects to the Wayland display's socket as its clients do: WAYLAND_DISPLAY (default
@@ -87,6 +77,7 @@ bool WaylandPluginInstalled() {
     return false;
 }
 
+// Only what brings a window someone sees: an alarm clock without one rings for nobody.
 QString NoWindowLine(const DisplaySurroundings& around) {
     const QString x = around.display.isEmpty() ? QString("DISPLAY is not set")
                                                : QString("no X server answers on DISPLAY=%1")
@@ -97,7 +88,7 @@ QString NoWindowLine(const DisplaySurroundings& around) {
     return QString(
                "zephorin: cannot open a window: %1 and %2; start it in a desktop session or "
                "set DISPLAY to a running X server (on a Wayland desktop install xwayland, or "
-               "qt6-wayland; QT_QPA_PLATFORM=offscreen runs it without a window)")
+               "qt6-wayland)")
         .arg(x, wayland);
 }
 
@@ -135,14 +126,13 @@ bool PrepareWindowPlatform() {
     DisplaySurroundings around;
     around.qpaPlatform = qgetenv("QT_QPA_PLATFORM");
     around.display = qgetenv("DISPLAY");
-    around.waylandSession =
-        qgetenv("XDG_SESSION_TYPE") == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    around.waylandSession = x11::WaylandSession();
     const QList<QByteArray> names = PlatformNames(around.qpaPlatform);
     // Only what the decision can turn on is asked: a connection costs a round trip.
     const bool ownChoiceNeedsNothing =
         !names.isEmpty() && !IsWayland(names.front()) && names.front() != "xcb";
     if (!ownChoiceNeedsNothing) {
-        around.xAnswers = XAnswers(around.display);
+        around.xAnswers = x11::ServerAnswers(around.display);
         if (!around.xAnswers) {
             around.waylandAnswers = WaylandAnswers();
             around.waylandPlugin = around.waylandAnswers && WaylandPluginInstalled();
@@ -168,36 +158,4 @@ bool PrepareWindowPlatform() {
     return true;
 }
 
-namespace {
-
-xcb_connection_t* watched = nullptr;
-
-void EndIfDisplayLost() {
-    if (!watched)
-        return;
-    const int error = xcb_connection_has_error(watched);
-    if (error == 0)
-        return;
-    qCWarning(LogDesktop, "the X display went away (connection error %d): the program ends", error);
-    std::fflush(nullptr);
-    // Nothing is left to save (settings are written only when the user saves), and everything
-    // the windows own would be torn down against a dead connection.
-    std::_Exit(1);
-}
-
-}  // namespace
-
-DisplayLossEnd::DisplayLossEnd() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
-        return;
-    static const bool registered = std::atexit(EndIfDisplayLost) == 0;
-    if (registered)
-        watched = x11->connection();
-}
-
-DisplayLossEnd::~DisplayLossEnd() {
-    watched = nullptr;
-}
-
-}  // namespace vcl
+}  // namespace sys

@@ -1,10 +1,9 @@
-// Which window system the program opens its windows on, decided before the QApplication exists,
-// and a clean end when that window system goes away.
+// Which window system the program opens its windows on, decided before the QApplication exists.
 #pragma once
 
 #include <QString>
 
-namespace vcl {
+namespace sys {
 
 // What the start-up finds around it.
 struct DisplaySurroundings {
@@ -30,16 +29,4 @@ PlatformChoice ChoosePlatform(const DisplaySurroundings& around);
 // opened: the reason is then on stderr and the program ends with exit code 1.
 bool PrepareWindowPlatform();
 
-// Made right after the QApplication, for as long as it lives. Qt's X11 plug-in ends the process
-// with exit() when its connection breaks (the server ended, the user logged out); the windows
-// would then be destroyed on a dead connection during exit. While this object lives, such an
-// exit logs the reason and ends at once with exit code 1, without destroying anything.
-class DisplayLossEnd {
-  public:
-    DisplayLossEnd();
-    ~DisplayLossEnd();
-    DisplayLossEnd(const DisplayLossEnd&) = delete;
-    DisplayLossEnd& operator=(const DisplayLossEnd&) = delete;
-};
-
-}  // namespace vcl
+}  // namespace sys

@@ -1,13 +1,15 @@
 #include "platform/system/ZoneWatch.h"
 
 #include <sys/stat.h>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/system/Log.h"
 #include "platform/system/SysUtils.h"
 
-namespace vcl {
+namespace sys {
 
 QByteArray ZoneFileFor(bool set, const QByteArray& tz, const QByteArray& zoneDir) {
     if (!set)
@@ -37,6 +39,8 @@ ZoneWatch::Identity ZoneWatch::Look(const QByteArray& file) {
     id.size = st.st_size;
     id.mtimeSec = st.st_mtim.tv_sec;
     id.mtimeNsec = st.st_mtim.tv_nsec;
+    id.ctimeSec = st.st_ctim.tv_sec;
+    id.ctimeNsec = st.st_ctim.tv_nsec;
     return id;
 }
 
@@ -54,18 +58,42 @@ bool ZoneWatch::Check() {
     return true;
 }
 
+namespace {
+
+// The value that names what an unset TZ means: the C library reads /etc/localtime either way.
+const char* const kDefaultZone = ":/etc/localtime";
+
+// Sets TZ, which must be present already: setenv then replaces the entry where it stands and
+// never moves the environment, which other threads may be reading.
+bool ReplaceTz(const char* value) {
+    if (::setenv("TZ", value, 1) == 0)
+        return true;
+    qCWarning(LogClock).noquote() << "TZ could not be set to" << value << "-"
+                                  << QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+}  // namespace
+
+void KeepZoneReplaceable() {
+    if (std::getenv("TZ") == nullptr)
+        ReplaceTz(kDefaultZone);
+}
+
 void RereadZone() {
+    // Made present once, if the start-up did not (tests): from then on only replaced.
+    KeepZoneReplaceable();
     // tzset reads nothing while TZ holds the text it read last: a rule that is no file in
     // between makes the next tzset read the file again (also its check of the inode is passed).
-    const char* tz = std::getenv("TZ");
-    const QByteArray kept = tz ? QByteArray(tz) : QByteArray();
-    const bool wasSet = tz != nullptr;
-    ::setenv("TZ", "UTC0", 1);
+    const QByteArray kept = std::getenv("TZ");
+    if (!ReplaceTz("UTC0"))
+        return;  // nothing changed
     ::tzset();
-    if (wasSet)
-        ::setenv("TZ", kept.constData(), 1);
-    else
-        ::unsetenv("TZ");
+    if (!ReplaceTz(kept.constData())) {
+        qCWarning(LogClock).noquote()
+            << "TZ could not be put back to" << kept << "after the zone was read again: the "
+            << "clock shows UTC";
+    }
     ::tzset();
 }
 
@@ -79,4 +107,4 @@ bool FollowZoneChange() {
     return true;
 }
 
-}  // namespace vcl
+}  // namespace sys

@@ -7,7 +7,7 @@
 #include <sys/types.h>
 #include <QByteArray>
 
-namespace vcl {
+namespace sys {
 
 // The file the C library takes the local zone from, for a value of TZ (`set` false: TZ unset)
 // and the zone folder: TZ unset, /etc/localtime; ":/path" or "/path", that file; a zone name
@@ -32,6 +32,10 @@ class ZoneWatch {
         off_t size = 0;
         long mtimeSec = 0;
         long mtimeNsec = 0;
+        // Every write, and every setting of the time, moves it: a file rewritten with its time
+        // put back (cp -p from the zone folder, whose files share one time) still shows.
+        long ctimeSec = 0;
+        long ctimeNsec = 0;
         bool operator==(const Identity&) const = default;
     };
     static Identity Look(const QByteArray& file);
@@ -43,7 +47,14 @@ class ZoneWatch {
 // The program's watch, looked at on every clock tick: true when the zone changed, which it logs.
 bool FollowZoneChange();
 
+// Called at the start, before any thread runs: when TZ is unset, sets it to the file the C
+// library reads then (":/etc/localtime"), so that a re-read only ever replaces its value and
+// never adds or removes an entry of the environment, which would move the environment under
+// threads reading it.
+void KeepZoneReplaceable();
+
 // Makes the C library read the zone of TZ (or /etc/localtime) again, even with TZ unchanged.
+// TZ is present afterwards (see KeepZoneReplaceable). A failure to set TZ is logged.
 void RereadZone();
 
-}  // namespace vcl
+}  // namespace sys

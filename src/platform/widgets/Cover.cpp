@@ -3,6 +3,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "platform/widgets/Focus.h"
+
 namespace vcl {
 
 namespace {
@@ -30,15 +32,6 @@ bool HiddenBySibling(const QWidget* control) {
     return false;
 }
 
-// The first control of the window's tab order that can take the focus now.
-QWidget* FirstInTabOrder(QWidget* window) {
-    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(window) &&
-            w->window() == window && !w->focusProxy())
-            return w;
-    }
-    return nullptr;
-}
 }  // namespace
 
 void SetCovering(QWidget* control) {
@@ -115,7 +108,7 @@ void UpdateCoveredControls(QWidget* window) {
     // A hidden control keeps the focus in Qt, and with it the keys: it goes the same way.
     if (!focusCovered && !(focus && !focus->isVisibleTo(window)))
         return;
-    if (QWidget* next = FirstInTabOrder(window)) {
+    if (QWidget* next = NextTabStop(window, nullptr, true)) {
         next->setFocus(Qt::TabFocusReason);
     } else {
         focus->clearFocus();

@@ -3,12 +3,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "platform/system/Log.h"
 #include "platform/system/SysUtils.h"
 #include "platform/widgets/FontSet.h"
+#include "platform/widgets/WinControls.h"
+
+using namespace sys;
 
 namespace vcl {
 
@@ -89,10 +93,17 @@ ModalAnswer ShowBox(const ModalRequest& r) {
     QMessageBox box(IconOf(r), r.caption, UnbrokenWords(r.text), QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.setObjectName("ModalBox");
+    // The window's own look: a dialog frame with a close command and nothing to resize, and the
+    // same push buttons as the windows.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    box.layout()->setSizeConstraint(QLayout::SetFixedSize);
     QAbstractButton* escape = nullptr;
     QList<QPair<QAbstractButton*, int>> results;
     for (TMsgDlgBtn b : r.buttons) {
-        QPushButton* button = box.addButton(ButtonText(b), QMessageBox::ActionRole);
+        auto* button = new TButton(&box, "ModalButton", QRect(0, 0, 75, 23), ButtonText(b));
+        button->setFixedSize(75, 23);
+        box.addButton(button, QMessageBox::ActionRole);
         results.append({button, ButtonResult(b)});
         if (b == r.defaultButton)
             box.setDefaultButton(button);

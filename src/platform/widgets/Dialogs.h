@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+#include "platform/system/Profile.h"
+
 namespace vcl {
 
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
@@ -56,7 +58,7 @@ int MessageDlg(const QString& text, TMsgDlgType type, const QList<TMsgDlgBtn>& b
 
 // The longest name, in UTF-8 bytes, that the dialog returns: the longest path the system opens,
 // which is also what a setting holds.
-inline constexpr int kMaxFileNameBytes = 4095;
+inline constexpr int kMaxFileNameBytes = int(sys::kProfileValueMax);
 
 // The file-open dialog. FileName holds what it returned last and is where it starts.
 class TOpenDialog : public QObject {

@@ -15,26 +15,13 @@
 #include <utility>
 
 #include "platform/system/Log.h"
+#include "platform/widgets/LayoutFaces.h"
+
+using namespace sys;
 
 namespace vcl {
 
 namespace {
-
-struct FontFolder {
-    const char* path;
-    std::initializer_list<const char*> files;
-};
-
-// Where Debian puts the first choices of the face substitutions (Graphics.cpp): IPA Gothic and
-// IPA P Gothic for the Japanese faces, Liberation Sans and Serif for the Windows Latin faces,
-// every style of them, so that nothing is ever emboldened or slanted by hand.
-const FontFolder kFolders[] = {
-    {"/usr/share/fonts/opentype/ipafont-gothic", {"ipag.ttf", "ipagp.ttf"}},
-    {"/usr/share/fonts/truetype/liberation2",
-     {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
-      "LiberationSans-BoldItalic.ttf", "LiberationSerif-Regular.ttf", "LiberationSerif-Bold.ttf",
-      "LiberationSerif-Italic.ttf", "LiberationSerif-BoldItalic.ttf"}},
-};
 
 // Both configurations live as long as the process: fontconfig's current one may be either,
 // and Qt's font engines were made under them. Never released, so always reachable.
@@ -42,8 +29,8 @@ FcConfig* ownConfig = nullptr;
 FcConfig* systemConfig = nullptr;
 int systemFontsDepth = 0;
 
-QByteArray FilePath(const FontFolder& folder, const char* file) {
-    return QByteArray(folder.path) + '/' + file;
+QByteArray FilePath(const faces::Family& family, const char* file) {
+    return QByteArray(family.folder) + '/' + file;
 }
 
 // The system's configuration as fontconfig finds it (fonts.conf, and through it conf.d and the
@@ -52,11 +39,14 @@ QByteArray FilePath(const FontFolder& folder, const char* file) {
 // rescan would build the system's configuration in place of this one.
 QByteArray OwnConfiguration() {
     QByteArray accepted, folders;
-    for (const FontFolder& folder : kFolders) {
-        folders += QByteArray("<dir>") + folder.path + "</dir>";
-        accepted += QByteArray("<glob>") + folder.path + "</glob>";
-        for (const char* file : folder.files)
-            accepted += "<glob>" + FilePath(folder, file) + "</glob>";
+    for (const faces::Family* family : faces::kAll) {
+        const QByteArray dir = QByteArray("<dir>") + family->folder + "</dir>";
+        if (!folders.contains(dir)) {
+            folders += dir;
+            accepted += QByteArray("<glob>") + family->folder + "</glob>";
+        }
+        for (const char* file : family->files)
+            accepted += "<glob>" + FilePath(*family, file) + "</glob>";
     }
     return "<?xml version=\"1.0\"?>\n"
            "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
@@ -73,9 +63,9 @@ QByteArray OwnConfiguration() {
 // in use keeps the glyph sources it found until it is made anew, so the application font is
 // given again as a copy of its own: boxes and dialogs made from then on look theirs up afresh.
 void ReloadQtFonts() {
-    const FontFolder& folder = kFolders[1];
+    const faces::Family& family = faces::kLiberationSans;
     const int id = QFontDatabase::addApplicationFont(
-        QString::fromUtf8(FilePath(folder, *folder.files.begin())));
+        QString::fromUtf8(FilePath(family, *family.files.begin())));
     if (id < 0 || !QFontDatabase::removeApplicationFont(id))
         qCWarning(LogFonts) << "Qt did not reload its font list";
     QApplication::setFont(QApplication::font().resolve(QFont()));
@@ -83,9 +73,9 @@ void ReloadQtFonts() {
 
 // Why the program's own configuration is not used, for the log; empty when it is.
 QString Refusal() {
-    for (const FontFolder& folder : kFolders) {
-        for (const char* file : folder.files) {
-            const QByteArray path = FilePath(folder, file);
+    for (const faces::Family* family : faces::kAll) {
+        for (const char* file : family->files) {
+            const QByteArray path = FilePath(*family, file);
             if (::access(path.constData(), R_OK) != 0)
                 return QString("%1: %2; drawing with all the system's fonts instead")
                     .arg(QString::fromUtf8(path), QString::fromLocal8Bit(std::strerror(errno)));

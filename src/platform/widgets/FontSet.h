@@ -12,7 +12,8 @@ namespace vcl {
 // Made before the QApplication, Use()d after it: the configuration below is read on a thread
 // of its own while Qt starts, since parsing the system's rules takes as long as a few
 // milliseconds of start-up. Qt asks fontconfig nothing until its first font is used, so Use()
-// must come before any font or text is measured or drawn. Then, as UseLayoutFonts.
+// must come before any font or text is measured or drawn. What is put in force is what
+// UseLayoutFonts below describes.
 class LayoutFonts {
   public:
     LayoutFonts();

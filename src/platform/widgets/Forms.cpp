@@ -9,9 +9,13 @@
 #include <algorithm>
 
 #include "platform/system/Log.h"
+#include "platform/widgets/Accessible.h"
 #include "platform/widgets/Cover.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Focus.h"
 #include "platform/widgets/WindowFrame.h"
+
+using namespace sys;
 
 namespace vcl {
 
@@ -31,6 +35,13 @@ TApplication* Application = &theApplication;
 TForm::TForm(const char* name) : QWidget(nullptr, Qt::Window) {
     setObjectName(name);
     SetBorderIcons(biSystemMenu | biMinimize);
+    InstallAccessibility();
+}
+
+bool TForm::focusNextPrevChild(bool next) {
+    if (QWidget* to = NextTabStop(this, focusWidget(), next))
+        to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void TForm::SetClientSize(int width, int height) {
@@ -157,8 +168,7 @@ void TForm::KeepAboveMainForm() {
     // that window even when an alarm puts the main window on top of everything. Elsewhere the
     // platform stacks modal windows itself.
     TForm* owner = Application->MainForm();
-    if (!owner || owner == this || !owner->windowHandle() ||
-        QGuiApplication::platformName() != "xcb")
+    if (!owner || owner == this || !owner->windowHandle() || !X11Connection())
         return;
     winId();
     windowHandle()->setTransientParent(owner->windowHandle());

@@ -46,7 +46,7 @@ class TForm : public QWidget {
     T* Find(const QString& name) const {
         T* component = qobject_cast<T*>(FindComponent(name));
         if (!component)
-            throw Exception(QString("Component '%1' not found").arg(name));
+            throw sys::Exception(QString("Component '%1' not found").arg(name));
         return component;
     }
 
@@ -71,6 +71,8 @@ class TForm : public QWidget {
 
   protected:
     bool event(QEvent* event) override;
+    // Tab and Shift+Tab, by the stops of Focus.h.
+    bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -1,14 +1,19 @@
 #include "platform/widgets/GraphicControls.h"
 
+#include <QAccessible>
 #include <QBitmap>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "platform/system/SysUtils.h"
+#include "platform/widgets/Focus.h"
 #include "platform/widgets/Graphics.h"
 #include "platform/widgets/HandlerBoundary.h"
 #include "platform/widgets/Painters.h"
+
+using namespace sys;
 
 namespace vcl {
 
@@ -42,6 +47,8 @@ void TGraphicControl::SetCaption(const QString& caption) {
         return;
     caption_ = caption;
     update();
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
 }
 
 void TGraphicControl::SetFontColor(const QColor& color) {
@@ -59,6 +66,46 @@ void TGraphicControl::Click() {
 void TGraphicControl::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         RunHandler([this] { Click(); }, this, "OnClick");
+}
+
+void TGraphicControl::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    int step = 0;
+    switch (event->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            NoteKeyUsed(this);
+            // A key held down clicks once, as a mouse button held does.
+            if (!event->isAutoRepeat() && isEnabled())
+                RunHandler([this] { Click(); }, this, "OnClick");
+            return;
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            step = -1;
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            step = 1;
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    NoteKeyUsed(this);
+    if (QWidget* to = StepInGroup(this, step); to != this)
+        to->setFocus(Qt::TabFocusReason);
+}
+
+void TGraphicControl::DrawFocus(QPainter& painter, const QRect& rect) const {
+    if (!ShowsFocus(this))
+        return;
+    painter.setPen(QPen(clBlack, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
 }
 
 // ---- TLabel
@@ -92,7 +139,17 @@ void TLabel::paintEvent(QPaintEvent*) {
 
 TSpeedButton::TSpeedButton(QWidget* parent, const char* name, const QRect& bounds)
     : TGraphicControl(parent, name, bounds) {
-    setFocusPolicy(Qt::NoFocus);
+    // Tab only: a click leaves the focus where it is, as the mouse user never sees it.
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void TSpeedButton::Latch(bool down) {
+    down_ = down;
+    update();
+    QAccessible::State changed;
+    changed.checked = changed.pressed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void TSpeedButton::SetGlyph(const QPixmap& glyph) {
@@ -108,17 +165,14 @@ void TSpeedButton::SetGlyph(const QPixmap& glyph) {
 void TSpeedButton::SetDown(bool down) {
     if (down == down_ || (down && groupIndex_ == 0))
         return;
-    down_ = down;
-    if (down_ && parentWidget()) {
+    if (down && parentWidget()) {
         for (auto* other :
              parentWidget()->findChildren<TSpeedButton*>(Qt::FindDirectChildrenOnly)) {
-            if (other != this && other->groupIndex_ == groupIndex_ && other->down_) {
-                other->down_ = false;
-                other->update();
-            }
+            if (other != this && other->groupIndex_ == groupIndex_ && other->down_)
+                other->Latch(false);
         }
     }
-    update();
+    Latch(down);
 }
 
 void TSpeedButton::Click() {
@@ -126,8 +180,7 @@ void TSpeedButton::Click() {
         if (!down_) {
             SetDown(true);
         } else if (allowAllUp_) {
-            down_ = false;
-            update();
+            Latch(false);
         }
     }
     TGraphicControl::Click();
@@ -201,6 +254,7 @@ void TSpeedButton::paintEvent(QPaintEvent*) {
         DrawText3D(p, textRect, Qt::AlignCenter | Qt::TextSingleLine, Caption(), isEnabled(),
                    FontColor());
     }
+    DrawFocus(p, rect().adjusted(3, 3, -3, -3));
 }
 
 // ---- TImage
@@ -235,6 +289,7 @@ void TImage::paintEvent(QPaintEvent*) {
     } else {
         p.drawPixmap(0, 0, picture_);
     }
+    DrawFocus(p, rect());
 }
 
 // ---- TBevel

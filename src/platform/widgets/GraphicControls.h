@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPainter>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -28,6 +29,10 @@ class TGraphicControl : public QWidget {
     TNotifyEvent OnClick;
 
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // With the focus (see Focus.h): Space and Enter click, the arrow keys move within the group.
+    void keyPressEvent(QKeyEvent* event) override;
+    // The dotted focus rectangle, once the keyboard is in use.
+    void DrawFocus(QPainter& painter, const QRect& rect) const;
 
   private:
     QString caption_;
@@ -57,8 +62,8 @@ class TLabel : public TGraphicControl {
     QColor color_;
 };
 
-// A button drawn on its parent, without keyboard focus. With GroupIndex > 0 it latches, and the
-// buttons of one parent with the same GroupIndex form a radio set.
+// A button drawn on its parent. With GroupIndex > 0 it latches, and the buttons of one parent
+// with the same GroupIndex form a radio set, one stop of the tab order.
 class TSpeedButton : public TGraphicControl {
     Q_OBJECT
   public:
@@ -90,6 +95,8 @@ class TSpeedButton : public TGraphicControl {
     void changeEvent(QEvent* event) override;
 
   private:
+    // Sets the latched state and tells assistive technology.
+    void Latch(bool down);
     QPixmap glyph_;
     int groupIndex_ = 0;
     bool allowAllUp_ = false;
@@ -98,7 +105,8 @@ class TSpeedButton : public TGraphicControl {
     bool tracking_ = false;  // mouse button went down on it
 };
 
-// A picture drawn at its natural size from the top-left corner, or stretched.
+// A picture drawn at its natural size from the top-left corner, or stretched. One with an OnClick
+// is a button: it takes Tab when its policy says so.
 class TImage : public TGraphicControl {
     Q_OBJECT
   public:

@@ -1,5 +1,8 @@
 #include "platform/widgets/Graphics.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
@@ -7,9 +10,12 @@
 #include <QImageReader>
 #include <algorithm>
 
+#include "platform/system/Descriptor.h"
+#include "platform/system/Files.h"
 #include "platform/system/Log.h"
+#include "platform/widgets/LayoutFaces.h"
 
-#include "platform/system/Log.h"
+using namespace sys;
 
 namespace vcl {
 
@@ -21,16 +27,19 @@ struct Substitution {
 };
 
 // Fixed-width Gothic for the Gothic faces, proportional Gothic for the P face, metric twins for
-// the Latin faces the layouts were drawn with.
+// the Latin faces the layouts were drawn with; the first choices are the fonts the program is
+// offered (LayoutFaces.h).
 const std::vector<Substitution>& Substitutions() {
+    const QString gothic = faces::kIpaGothic.name, pGothic = faces::kIpaPGothic.name;
+    const QString sans = faces::kLiberationSans.name, serif = faces::kLiberationSerif.name;
     static const std::vector<Substitution> table = {
-        {"ＭＳ ゴシック", {"IPAGothic", "IPAゴシック", "Noto Sans Mono CJK JP", "monospace"}},
-        {"標準ゴシック", {"IPAGothic", "IPAゴシック", "Noto Sans Mono CJK JP", "monospace"}},
-        {"ＭＳ Ｐゴシック", {"IPAPGothic", "IPA Pゴシック", "Noto Sans CJK JP", "sans-serif"}},
-        {"Times New Roman", {"Liberation Serif", "serif"}},
-        {"Arial", {"Liberation Sans", "sans-serif"}},
-        {"MS Sans Serif", {"Liberation Sans", "DejaVu Sans", "sans-serif"}},
-        {"System", {"Liberation Sans", "DejaVu Sans", "sans-serif"}},
+        {"ＭＳ ゴシック", {gothic, "IPAゴシック", "Noto Sans Mono CJK JP", "monospace"}},
+        {"標準ゴシック", {gothic, "IPAゴシック", "Noto Sans Mono CJK JP", "monospace"}},
+        {"ＭＳ Ｐゴシック", {pGothic, "IPA Pゴシック", "Noto Sans CJK JP", "sans-serif"}},
+        {"Times New Roman", {serif, "serif"}},
+        {"Arial", {sans, "sans-serif"}},
+        {"MS Sans Serif", {sans, "DejaVu Sans", "sans-serif"}},
+        {"System", {sans, "DejaVu Sans", "sans-serif"}},
     };
     return table;
 }
@@ -79,21 +88,22 @@ QFont MakeFont(const QString& face, int pixelHeight, unsigned style) {
 QImage ReadImage(const QString& path, const char* format) {
     // Read whole with a cap on the bytes read, whatever the file claims (files under /proc
     // claim no size and never end), and decoded into no more than a picture of that size takes.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return {};
-    QByteArray piece(64 * 1024, Qt::Uninitialized);
-    QByteArray bytes;
-    // Room for all that may be taken, so that no growing copies it; pages never read take none.
-    const qint64 claimed = file.size() > 0 ? file.size() : kPictureFileMax;
-    bytes.reserve(std::min(claimed, kPictureFileMax) + piece.size());
-    while (bytes.size() <= kPictureFileMax) {
-        const qint64 n = file.read(piece.data(), piece.size());
-        if (n <= 0)
-            break;
-        bytes.append(piece.constData(), n);
+    CappedBytes read;
+    if (path.startsWith(':')) {
+        // The program's own pictures, built in.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        read.bytes = file.readAll();
+    } else {
+        const Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+        if (!fd.ok())
+            return {};
+        struct stat st {};
+        read = ReadCapped(fd.get(), kPictureFileMax, ::fstat(fd.get(), &st) == 0 ? st.st_size : 0);
     }
-    if (bytes.size() > kPictureFileMax) {
+    QByteArray bytes = std::move(read.bytes);
+    if (read.overCap) {
         qCWarning(LogPictures).noquote()
             << QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kPictureFileMax);
         return {};

@@ -6,6 +6,8 @@
 #include "platform/system/SysUtils.h"
 #include "platform/widgets/Dialogs.h"
 
+using namespace sys;
+
 namespace vcl {
 
 namespace {

@@ -10,6 +10,8 @@
 #include "platform/system/SoundFiles.h"
 #include "platform/widgets/HandlerBoundary.h"
 
+using namespace sys;
+
 namespace vcl {
 
 TMediaPlayer::TMediaPlayer(QWidget* parent, const char* name, const QRect& bounds)
@@ -19,7 +21,7 @@ TMediaPlayer::TMediaPlayer(QWidget* parent, const char* name, const QRect& bound
 }
 
 TMediaPlayer::~TMediaPlayer() {
-    owed_.Drop();  // no owed to a window that is going away
+    owed_.Drop();  // no OnNotify to a window that is going away
     Close();
 }
 

@@ -15,16 +15,16 @@
 namespace vcl {
 
 // The player could not open or play a file: no device, a file it cannot decode, nothing open.
-class EPlayerError : public Exception {
+class EPlayerError : public sys::Exception {
   public:
-    using Exception::Exception;
+    using sys::Exception::Exception;
 };
 
 // A hidden control. The decoder is chosen from the file's content, not its name. Open and Close
 // wait; Play returns at once.
 //
 // OnNotify runs on the user-interface thread, once for a request that asked for it: when its
-// playback ends, or when Close, Open or a later Play stops or supersedes it. A owed still
+// playback ends, or when Close, Open or a later Play stops or supersedes it. An OnNotify still
 // waiting to run when a later request asks for one of its own is dropped: it could only close
 // the newer playback.
 class TMediaPlayer : public QWidget {
@@ -58,9 +58,8 @@ class TMediaPlayer : public QWidget {
     TNotifyEvent OnNotify;
 
   private:
-    // The owed one request owes: queued once, when it is settled or goes out of scope, and
-    // then run only if no later request has asked for a owed meanwhile. An empty one owes
-    // nothing.
+    // The OnNotify one request owes: queued once, when it is settled or goes out of scope, and
+    // then run only if no later request has asked for one meanwhile. An empty one owes nothing.
     class OwedNotify {
       public:
         OwedNotify() = default;
@@ -84,14 +83,14 @@ class TMediaPlayer : public QWidget {
     };
     static std::optional<FileStamp> StampOf(const QString& fileName);
     // Throws EPlayerError when the file cannot be played.
-    static audio::Music Load(const QString& fileName);
-    // Whether the request now made asks for a owed: as SetNotify chose, else `byDefault`.
+    static sys::audio::Music Load(const QString& fileName);
+    // Whether the request now made asks for an OnNotify: as SetNotify chose, else `byDefault`.
     bool TakeChoice(bool byDefault);
-    // The owed of a request that asked for one (`asked`); an empty one when it did not.
+    // The OnNotify owed to a request that asked for one (`asked`); an empty one when it did not.
     OwedNotify Ask(bool asked);
     void PlaybackEnded();
 
-    audio::Music music_;
+    sys::audio::Music music_;
     std::uint64_t ticket_ = 0;  // the playback on the music channel, 0 when none
     bool atEnd_ = false;        // played out and not yet closed
     // The last prefetch: its file as it was then, and what it loaded (empty when that failed,
@@ -99,14 +98,14 @@ class TMediaPlayer : public QWidget {
     struct Ahead {
         QString fileName;
         FileStamp stamp;
-        audio::Music music;
+        sys::audio::Music music;
         QString error;
     };
     std::optional<Ahead> ahead_;
 
     std::optional<bool> choice_;   // SetNotify's choice for the next request
-    std::uint64_t lastAsked_ = 0;  // numbers the requests that asked for a owed
-    OwedNotify owed_;              // the owed of the playback on the channel, until it ends
+    std::uint64_t lastAsked_ = 0;  // numbers the requests that asked for an OnNotify
+    OwedNotify owed_;  // the OnNotify owed to the playback on the channel, until it ends
 };
 
 }  // namespace vcl

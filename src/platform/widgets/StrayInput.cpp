@@ -3,20 +3,30 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <algorithm>
 
 #include "platform/system/Log.h"
 #include "platform/system/SysUtils.h"
+#include "platform/widgets/WindowFrame.h"
+
+using namespace sys;
 
 namespace vcl {
 
-StrayInputFilter::StrayInputFilter(QWidget* window, int ms)
-    : QObject(window), window_(window), ms_(ms) {
+namespace {
+// Often enough that the first second starts about when the window appears.
+constexpr int kLookMs = 50;
+}  // namespace
+
+StrayInputFilter::StrayInputFilter(QWidget* window, const QWidget* part, int ms)
+    : QObject(window), window_(window), part_(part), ms_(ms), look_(new QTimer(this)) {
     // On the application: the window system's events reach the window's QWindow before any
     // widget of it, whichever has the focus or lies under the pointer.
     qApp->installEventFilter(this);
+    look_->setInterval(kLookMs);
+    connect(look_, &QTimer::timeout, this, [this] { Seen(); });
 }
 
 StrayInputFilter::~StrayInputFilter() {
@@ -25,29 +35,60 @@ StrayInputFilter::~StrayInputFilter() {
 
 void StrayInputFilter::Arm() {
     armed_ = true;
-    keysOpen_ = false;
-    activated_ = false;
-    since_ = lastKey_ = Uptime();
+    open_ = false;
+    armedAt_ = Uptime();
+    seenAt_ = lastInput_ = -1;
     keysDown_.clear();
     buttonsDown_ = 0;
+    look_->start();
 }
 
 void StrayInputFilter::Disarm() {
     armed_ = false;
+    look_->stop();
+}
+
+bool StrayInputFilter::Seen() {
+    if (seenAt_ < 0 && armed_ && ViewableInFront(window_, part_)) {
+        // A busy window manager may show the window long after the arming: its second starts
+        // now.
+        seenAt_ = Uptime();
+        look_->stop();
+    }
+    return seenAt_ >= 0;
+}
+
+bool StrayInputFilter::Quiet(qint64 now, qint64 from) const {
+    return now - from >= ms_ && (lastInput_ < 0 || now - lastInput_ >= ms_);
+}
+
+bool StrayInputFilter::MayAct() {
+    if (!armed_ || open_)
+        return true;
+    return Quiet(Uptime(), Seen() ? seenAt_ : armedAt_);
 }
 
 bool StrayInputFilter::eventFilter(QObject* watched, QEvent* event) {
-    if (!armed_ || watched != window_->windowHandle())
+    if (!armed_)
+        return false;
+    if (watched == window_) {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::WindowStateChange && window_->isMinimized()) || type == QEvent::Hide) {
+            // Gone again before anyone could use it: its first second starts over when it is
+            // back.
+            seenAt_ = -1;
+            look_->start();
+        } else if (type == QEvent::WindowStateChange || type == QEvent::Show) {
+            Seen();  // put back from its icon or shown: it may be seen from now
+        }
+        return false;
+    }
+    if (watched != window_->windowHandle())
         return false;
     switch (event->type()) {
         case QEvent::WindowActivate:
-            // The window system puts the window in front a moment after it is asked to, later
-            // still on a busy machine: the first activation since then counts as its coming.
-            if (!activated_) {
-                activated_ = true;
-                since_ = std::max(since_, Uptime());
-                lastKey_ = std::max(lastKey_, since_);
-            }
+        case QEvent::Expose:
+            Seen();
             return false;
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
@@ -61,27 +102,35 @@ bool StrayInputFilter::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
+// Every key event and button press that reaches the window, let through or not, starts the
+// quiet anew.
+bool StrayInputFilter::PassPress(qint64 now) {
+    const bool pass = open_ || (Seen() && Quiet(now, seenAt_));
+    lastInput_ = now;
+    open_ = open_ || pass;
+    return pass;
+}
+
 bool StrayInputFilter::PassKey(QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     const int code = key->key();
     const qint64 now = Uptime();
     if (event->type() == QEvent::KeyRelease) {
-        if (!key->isAutoRepeat())
-            lastKey_ = std::max(lastKey_, now);
-        return key->isAutoRepeat() ? keysDown_.contains(code) : keysDown_.remove(code);
+        if (key->isAutoRepeat())
+            return keysDown_.contains(code);
+        lastInput_ = now;
+        return keysDown_.remove(code);
     }
     if (key->isAutoRepeat()) {
         // A key held since before the window came forward repeats into it.
         if (!keysDown_.contains(code))
-            lastKey_ = std::max(lastKey_, now);
+            lastInput_ = now;
         return keysDown_.contains(code);
     }
-    if (!keysOpen_ && now - lastKey_ < ms_) {
-        lastKey_ = now;
+    if (!PassPress(now)) {
         qCDebug(LogUi) << window_->objectName() << "key kept back:" << code;
         return false;
     }
-    keysOpen_ = true;
     keysDown_.insert(code);
     return true;
 }
@@ -90,11 +139,12 @@ bool StrayInputFilter::PassMouse(QEvent* event) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     const int button = int(mouse->button());
     if (event->type() == QEvent::MouseButtonRelease) {
+        // A click is counted from its press: the release of one kept back ends nothing.
         const bool pressedHere = buttonsDown_ & button;
         buttonsDown_ &= ~button;
         return pressedHere;
     }
-    if (Uptime() - since_ < ms_) {
+    if (!PassPress(Uptime())) {
         qCDebug(LogUi) << window_->objectName() << "click kept back";
         return false;
     }

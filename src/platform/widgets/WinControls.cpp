@@ -146,7 +146,7 @@ TGroupBox::TGroupBox(QWidget* parent, const char* name, const QRect& bounds, con
     : QGroupBox(parent), caption_(caption) {
     PlaceControl(this, name, bounds);
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(caption);
+    setAccessibleName(caption.trimmed());  // the blanks are for the frame's look
 }
 
 void TGroupBox::paintEvent(QPaintEvent*) {
@@ -160,7 +160,7 @@ TRadioGroup::TRadioGroup(QWidget* parent, const char* name, const QRect& bounds,
     : QGroupBox(parent), caption_(caption), columns_(std::max(1, columns)) {
     PlaceControl(this, name, bounds);
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(caption);
+    setAccessibleName(caption.trimmed());  // the blanks are for the frame's look
     for (int i = 0; i < items.size(); ++i) {
         auto* button = new QRadioButton(items[i], this);
         button->setObjectName(QString("%1Item%2").arg(name).arg(i));
