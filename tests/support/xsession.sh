@@ -241,9 +241,12 @@ xs_came_forward() {
 # A deliberate press at the ringing WINDOW waits out its guard: counted from the moment
 # xs_came_forward noted, or else from now once the window is seen active, and from the last key
 # typed when that moment (µs of EPOCHREALTIME) is given: xs_past_guard WINDOW [LAST_KEY].
+# Without a WINDOW (one that may not be active, answered from elsewhere), the span from now.
 xs_past_guard() {
     local from
-    if [ "${XS_FORWARD_WINDOW:-}" = "$1" ]; then
+    if [ $# -eq 0 ]; then
+        from=${EPOCHREALTIME/./}
+    elif [ "${XS_FORWARD_WINDOW:-}" = "$1" ]; then
         from=$XS_FORWARD_AT
     else
         xs_wait_for 10 xs_active "$1" || xs_fail "the ringing window $1 never became active"
