@@ -22,13 +22,13 @@ echo "2026-12-20 07:20:00" >"$clock"
     xs_exec_faked "$app/zephorin"
 ) &
 pid=$!
-XS_PIDS+=($pid)
+xs_own "$pid"
 main=$(xs_wait_window Zephorin) || xs_fail "no main window"
 xdotool windowactivate --sync "$main"
 
 alerts="$XS_TMP/alerts"
 $atspi alerts "$pid" "$alerts" &
-XS_PIDS+=($!)
+xs_own "$!"
 has_line() { grep -qxF "$2" "$1" 2>/dev/null; }
 xs_wait_for 20 has_line "$alerts" ready || xs_fail "no listener for alerts"
 

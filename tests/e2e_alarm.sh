@@ -15,33 +15,20 @@ xs_start
 
 # SoundKind 0: no sound, no first-run box.
 xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n'
-clock="$XS_TMP/clock"
-stand() { echo "2026-12-20 $1" >"$clock"; }  # the clock stands at this time
-run() { echo "@2026-12-20 $1" >"$clock"; }   # it runs on from this time
+stand() { xs_clock_stands "2026-12-20 $1"; }  # the clock stands at this time
+run() { xs_clock_runs "2026-12-20 $1"; }      # it runs on from this time
 stand 07:28:30
-mkdir -p "$XS_TMP/run"
-chmod 700 "$XS_TMP/run"
-(
-    cd "$app"
-    export TZ=UTC XDG_RUNTIME_DIR="$XS_TMP/run" FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_NO_CACHE=1
-    export FAKETIME_TIMESTAMP_FILE="$clock"
-    unset FAKETIME QT_QPA_PLATFORM WAYLAND_DISPLAY
-    xs_exec_faked ./zephorin >"$XS_TMP/app.log" 2>&1
-) &
-pid=$!
-XS_PIDS+=($pid)
+xs_start_faked "$XS_TMP/app.log"
 
 fail() {
     # E2E_KEEP=dir keeps the screenshot and the logs for a look.
     [ -n "${E2E_KEEP:-}" ] && cp -r "$XS_TMP" "$E2E_KEEP"
-    [ -f "$XS_TMP/app.log" ] && sed 's/^/  app: /' "$XS_TMP/app.log" >&2
     xs_fail "$*"
 }
 
 
 wm_state() { xprop -id "$1" WM_STATE | awk '/window state:/ {print $3}'; }
 net_state() { xprop -id "$1" _NET_WM_STATE; }
-active() { xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*' | xargs printf '%d'; }
 place() { xwininfo -id "$1" | awk '/Absolute upper-left/ {printf "%s ", $4}'; }
 # Does the area x,y,w,h of the window, as the screen shows it, hold a pixel of this colour
 # (e.g. "#FF0000")? Grabbed from the screen, so another window lying over it hides it.
@@ -84,7 +71,7 @@ ringing() {
 
 # Another window covers the place of the program's and has the focus while the alarm waits.
 xlogo -geometry 700x420+150+150 >/dev/null 2>&1 &
-XS_PIDS+=($!)
+xs_own $!
 logo_shown() { xdotool search --onlyvisible --class xlogo >/dev/null 2>&1; }
 xs_wait_for 20 logo_shown || fail "xlogo did not appear"
 xdotool windowactivate --sync "$(xdotool search --onlyvisible --class xlogo | head -n1)"
@@ -100,8 +87,7 @@ xs_wait_for 30 ringing || fail "the alarm did not bring the window back at 07:30
 stand 07:30:05
 on_top() { net_state "$w" | grep -q _NET_WM_STATE_ABOVE; }
 xs_wait_for 10 on_top || fail "the ringing window is not kept above others: $(net_state "$w")"
-focused() { [ "$(active)" = "$w" ]; }
-xs_wait_for 10 focused || fail "the ringing window has not the focus"
+xs_came_forward "$w" || fail "the ringing window has not the focus"
 # The window manager animates the restore; the window ends where it was.
 in_place() { [ "$(place "$w")" = "$start_place" ]; }
 xs_wait_for 10 in_place || fail "the window moved: $(place "$w") not $start_place"
@@ -109,7 +95,7 @@ xs_wait_for 20 has_colour "$w" 180 34 397 55 "#FF0000" || fail "no red AlarmLabe
 xs_wait_for 20 has_colour "$w" 208 108 265 55 "#0000FF" || fail "no blue planned time in TimePanel"
 
 # ---- the snooze: minimised again with the time that rang, until 07:33
-xs_past_guard
+xs_past_guard "$w"
 xs_press "$w" more
 xs_wait_for 20 minimised || fail "the snooze did not minimise the window with the caption 約束07:30"
 stand 07:32:59
@@ -120,12 +106,12 @@ run 07:32:59
 xs_wait_for 30 ringing || fail "the alarm did not ring again at 07:33"
 stand 07:33:05
 xs_wait_for 10 on_top || fail "the second ringing is not kept above others"
-xs_wait_for 10 focused || fail "the second ringing has not the focus"
+xs_came_forward "$w" || fail "the second ringing has not the focus"
 xs_wait_for 20 has_colour "$w" 208 108 265 55 "#FFFF00" || fail "no yellow planned time at the second ringing"
 xs_wait_for 20 has_colour "$w" 180 34 397 55 "#FF0000" || fail "no red もう待たない！ text"
 
 # ---- "わかったよ" ends the program
-xs_past_guard
+xs_past_guard "$w"
 xs_press "$w" ok
 xs_wait_exit "$pid" 20
 [ "$XS_EXIT_CODE" -eq 0 ] || fail "exit code $XS_EXIT_CODE"

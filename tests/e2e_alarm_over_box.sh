@@ -10,18 +10,9 @@ xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\n'
 
 # The wall clock stands at 07:27:00 until the box is open, then runs on over 07:30; the timers
 # keep real time.
-clock="$XS_TMP/clock"
-echo "2026-12-20 07:27:00" >"$clock"
-(
-    export TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_NO_CACHE=1
-    export FAKETIME_TIMESTAMP_FILE="$clock"
-    unset FAKETIME
-    xs_exec_faked "$app/zephorin"
-) &
-pid=$!
-XS_PIDS+=($pid)
-main=$(xs_wait_window Zephorin) || xs_fail "no main window"
-sleep 0.5
+xs_clock_stands "2026-12-20 07:27:00"
+xs_start_faked "$XS_TMP/app.log"
+main=$(xs_wait_main) || xs_fail "no main window"
 # Where the window manager placed the window: it comes back there from its icon.
 place() { xwininfo -id "$main" 2>/dev/null | awk '/Absolute upper-left [XY]/ { printf "%s ", $NF }'; }
 home=$(place)
@@ -51,7 +42,7 @@ xs_press "$main" mark
 box=$(xs_wait_window "Zephorinについて") || xs_fail "no about box"
 
 # 07:30 comes a second after the clock runs on.
-echo "@2026-12-20 07:29:59" >"$clock"
+xs_clock_runs "2026-12-20 07:29:59"
 for i in $(seq 300); do
     state=$(xprop -id "$main" _NET_WM_STATE 2>/dev/null || true)
     case "$state" in *ABOVE*) break ;; esac
@@ -77,12 +68,12 @@ for i in $(seq 50); do
 done
 box_above || xs_fail "the about box lies under the ringing window ($stack)"
 
-# OK closes the box (its button at 140,170 105x21); then わかったよ ends the program.
-xs_click "$box" $((140 + 52)) $((170 + 10))
-sleep 0.5
-[ -z "$(xs_find_window "Zephorinについて")" ] || xs_fail "the about box is still open"
+# OK closes the box; then わかったよ ends the program.
+xs_press "$box" about_ok
+box_closed() { [ -z "$(xs_find_window "Zephorinについて")" ]; }
+xs_wait_for 10 box_closed || xs_fail "the about box is still open"
 # The box closed, the ringing window takes the focus for the first time: its guard starts now.
-xs_past_guard
+xs_past_guard "$main"
 xs_press "$main" ok
 xs_wait_exit "$pid"
 code=$XS_EXIT_CODE

@@ -11,29 +11,18 @@ xs_need_faketime
 xs_start
 
 xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n'
-clock_file="$XS_TMP/clock"
 # A day of our own choosing: nothing here may depend on the real date or hour.
 today=2026-05-13
 tomorrow=2026-05-14
 
-# Sets the program's wall clock to the given UTC date and time; it runs on from there. The
-# clock library restarts from a written start time whenever the file changes, so no offset
-# against the real time is ever computed.
-set_clock() {
-    echo "@$1" >"$clock_file"
-}
+# The program's wall clock runs on from the given UTC date and time. The clock library restarts
+# from a written start time whenever the file changes, so no offset against the real time is
+# ever computed.
+set_clock() { xs_clock_runs "$1"; }
 
 start_program() {
-    (
-        export TZ=UTC FAKETIME_TIMESTAMP_FILE="$clock_file" FAKETIME_NO_CACHE=1
-        export FAKETIME_DONT_FAKE_MONOTONIC=1
-        unset FAKETIME
-        xs_exec_faked "$app/zephorin" >"$XS_TMP/app.log" 2>&1
-    ) &
-    pid=$!
-    XS_PIDS+=($pid)
-    main=$(xs_wait_window Zephorin) || xs_fail "no main window"
-    sleep 0.5
+    xs_start_faked "$XS_TMP/app.log"
+    main=$(xs_wait_main) || xs_fail "no main window"
 }
 
 stop_program() {

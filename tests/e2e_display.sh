@@ -6,7 +6,7 @@
 source "$(dirname "$0")/support/xsession.sh"
 binary=$(readlink -f "$1")
 xs_start
-xvfb_pid=${XS_PIDS[0]}
+xvfb_pid=$XS_XVFB
 xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n'
 mkdir -p "$XS_TMP/run"
 chmod 700 "$XS_TMP/run"
@@ -47,7 +47,7 @@ echo "QT_QPA_PLATFORM=wayland with an X display: the window opens on X, and the 
     QT_QPA_PLATFORM=wayland XDG_SESSION_TYPE=wayland exec ./zephorin >"$log" 2>&1
 ) &
 pid=$!
-XS_PIDS+=($pid)
+xs_own "$pid"
 main=$(xs_wait_window Zephorin 30) || fail "no main window on the X display"
 grep -q "zephorin.desktop: the X11 platform is used, not the QT_QPA_PLATFORM=wayland chosen" "$log" ||
     fail "no line saying the X11 platform was chosen"

@@ -14,35 +14,27 @@ total=$(env "${fonts_env[@]}" fc-list | wc -l)
 [ "$total" -ge 2500 ] || xs_fail "the many-font desktop has only $total fonts"
 xs_install_app "$binary"
 # The clock panels show a frozen time, so that pictures of two runs can be compared.
-echo '2026-05-13 13:54:20' >"$XS_TMP/clock"
-export TZ=UTC XDG_RUNTIME_DIR="$XS_TMP/run"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-clock=(FAKETIME_TIMESTAMP_FILE="$XS_TMP/clock" FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1
-    LD_PRELOAD="$libfaketime")
+xs_clock_stands "2026-05-13 13:54:20"
 
 # Starts a first run with the variables given (and CMD..., to start it through): pictures the
-# first-run message into NAME-box.png, then the main window into NAME-main.png; its standard
-# error goes to NAME.log.
+# first-run message into NAME-box.png, then the main window into NAME-main.png, each at its first
+# complete frame; its standard error goes to NAME.log.
 pictures() {  # NAME [VAR=VALUE...] [-- CMD...]
     local name=$1 vars=() box main pid
     shift
     while [ $# -gt 0 ] && [ "$1" != -- ]; do vars+=("$1") && shift; done
     [ $# -gt 0 ] && shift
     rm -f "$app/Zephorin.Ini"
-    (
-        xs_clear_clock_shm "$BASHPID"  # what an earlier run left under this process id
-        exec env -u FAKETIME_SHARED "${clock[@]}" "${vars[@]}" "$@" "$app/zephorin" \
-            2>"$XS_TMP/$name.log"
-    ) &
-    pid=$!
-    XS_PIDS+=($pid)
-    box=$(xs_wait_window zephorin) || xs_fail "$name: no first-run message"
-    sleep 0.5
-    import -window "$box" "$XS_TMP/$name-box.png"
+    xs_frame_watch zephorin
+    xs_start_faked "$XS_TMP/$name.log" "${vars[@]}" -- "$@"
+    xs_frame_wait
+    box=$XS_FRAME
+    xs_picture "$box" "$XS_TMP/$name-box.png"
+    xs_frame_watch Zephorin
     xdotool windowactivate --sync "$box" key Return
-    main=$(xs_wait_window Zephorin) || xs_fail "$name: no main window"
-    sleep 0.5
-    import -window "$main" "$XS_TMP/$name-main.png"
+    xs_frame_wait
+    main=$XS_FRAME
+    xs_picture "$main" "$XS_TMP/$name-main.png"
     xdotool windowactivate --sync "$main" key alt+F4
     xs_wait_exit "$pid"
 }
@@ -58,11 +50,13 @@ for part in box main; do
     n=$(differ "few-$part" "many-$part")
     [ "$n" = 0 ] || xs_fail "$part: $n pixels differ with $total fonts installed"
 done
+xs_pass
 
 echo "a user's FONTCONFIG_FILE is the configuration: the same many fonts then show"
 pictures user "${fonts_env[@]}" FONTCONFIG_FILE=/etc/fonts/fonts.conf
 n=$(differ few-box user-box)
 [ "$n" != 0 ] || xs_fail "the message looks the same under the user's configuration"
+xs_pass
 
 if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null; then
     echo "a face's file missing: the window all the same, and a log line"
@@ -72,8 +66,9 @@ if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null; then
         sh -c "mount -t tmpfs none $folder && exec \"\$0\"" 
     grep -q "zephorin.fonts: $folder/LiberationSans-Regular.ttf: No such file or directory" \
         "$XS_TMP/missing.log" || xs_fail "no log line for the missing file: $(cat "$XS_TMP/missing.log")"
+    xs_pass
 else
-    echo "SKIP: a missing face's file needs root (a mount namespace)"
+    xs_skip "a missing face's file needs root (a mount namespace)"
 fi
 
-echo "3 passed, 0 failed"
+xs_summary

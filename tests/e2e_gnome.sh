@@ -17,7 +17,6 @@ xs_need_faketime
 log="$XS_TMP/app.log"
 notices="$XS_TMP/notices"
 fail() {
-    [ -f "$log" ] && sed 's/^/  app: /' "$log" >&2
     [ -f "$XS_TMP/mutter.log" ] && tail -n 20 "$XS_TMP/mutter.log" | sed 's/^/  mutter: /' >&2
     xs_fail "$*"
 }
@@ -28,7 +27,7 @@ mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 mutter --headless --wayland --virtual-monitor 1280x1024 >"$XS_TMP/mutter.log" 2>&1 &
-XS_PIDS+=($!)
+xs_own $!
 named() { grep -q "Using Wayland display name" "$XS_TMP/mutter.log" &&
     grep -q "Using public X11 display" "$XS_TMP/mutter.log"; }
 xs_wait_for 60 named || fail "mutter did not start with a Wayland and an X display"
@@ -39,20 +38,14 @@ XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n1
 xs_wait_for 60 xdpyinfo >/dev/null 2>&1 || fail "XWayland does not answer on $DISPLAY"
 
 "$server" "$notices" >"$XS_TMP/server.out" 2>&1 &
-XS_PIDS+=($!)
+xs_own $!
 xs_wait_for 20 grep -q ready "$XS_TMP/server.out" || fail "the notification service did not start"
 
 xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n'
-clock="$XS_TMP/clock"
-echo "2026-12-20 07:29:00" >"$clock"
-(
-    cd "$app"
-    export TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_NO_CACHE=1 FAKETIME_TIMESTAMP_FILE="$clock"
-    unset FAKETIME
-    QT_QPA_PLATFORM=wayland xs_exec_faked ./zephorin >"$log" 2>&1
-) &
-pid=$!
-XS_PIDS+=($pid)
+xs_clock_stands "2026-12-20 07:29:00"
+# The compositor's session as it is, QT_QPA_PLATFORM=wayland on top.
+xs_start_faked "$log" QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
+    XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR"
 
 caption() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
 # The program's main window on the X display, whatever its caption.
@@ -63,14 +56,14 @@ shown() { w=$(window) && [ -n "$w" ] && xwininfo -id "$w" | grep -q 'IsViewable'
 xs_wait_for 30 shown || fail "the main window did not appear on XWayland"
 grep -q "zephorin.desktop: the X11 platform is used, not the QT_QPA_PLATFORM=wayland chosen" "$log" ||
     fail "no log line saying the X11 platform was chosen"
-sleep 1
+xs_wait_for 20 xs_painted "$w" || fail "the main window was not painted"
 xs_arm "$w" 7 30 2
 armed() { [ "$(caption "$(window)")" = "約束07:30" ]; }
 xs_wait_for 20 armed || fail "the plan was not armed by the clicks"
 
 # Another program in front, with the focus, when the minute comes.
 xlogo -geometry 700x420+150+150 >/dev/null 2>&1 &
-XS_PIDS+=($!)
+xs_own $!
 logo() { xdotool search --onlyvisible --class xlogo 2>/dev/null | head -n1; }
 xs_wait_for 20 logo >/dev/null || fail "xlogo did not appear"
 l=$(logo)
@@ -79,10 +72,10 @@ active() { xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*' | xargs printf
 logo_focused() { [ "$(active)" = "$l" ]; }
 xs_wait_for 20 logo_focused || fail "xlogo did not get the focus"
 
-echo "@2026-12-20 07:29:58" >"$clock"
+xs_clock_runs "2026-12-20 07:29:58"
 ringing() { [ "$(caption "$w")" = Zephorin ] && xwininfo -id "$w" | grep -q IsViewable; }
 xs_wait_for 30 ringing || fail "the alarm did not ring at 07:30"
-echo "2026-12-20 07:30:05" >"$clock"
+xs_clock_stands "2026-12-20 07:30:05"
 # Later in the stacking list is higher on the screen.
 above() {
     local list at_logo at_main
@@ -95,7 +88,7 @@ xs_wait_for 10 above || fail "the ringing window is not above xlogo: $(xprop -ro
 posted() { grep -q '^NOTIFY 1|Zephorin|zephorin|約束 予定 AM 07:30|時間ですよ～|urgency=2|' "$notices"; }
 xs_wait_for 10 posted || fail "no notification on the Wayland session: $(cat "$notices" 2>/dev/null)"
 
-sleep 1.5
+xs_past_guard "$w"
 xs_press "$w" ok
 xs_wait_exit "$pid" 20
 [ "$XS_EXIT_CODE" -eq 0 ] || fail "わかったよ: exit code $XS_EXIT_CODE"

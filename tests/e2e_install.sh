@@ -90,11 +90,11 @@ echo "the entry's command starts the installed program; 設定を保存 writes t
 gio launch "$entry" >"$XS_TMP/gio.log" 2>&1 || { cat "$XS_TMP/gio.log" >&2; xs_fail "gio launch"; }
 box=$(xs_wait_window zephorin) || xs_fail "no first-run message after gio launch"
 pid=$(xdotool getwindowpid "$box")
-XS_PIDS+=($pid)
+xs_own "$pid"
 [ "$(readlink "/proc/$pid/exe")" = "$(readlink -f "$program")" ] ||
     xs_fail "gio started $(readlink "/proc/$pid/exe")"
 xdotool windowactivate --sync "$box" key Return
-main=$(xs_wait_window Zephorin) || xs_fail "no main window after the message"
+main=$(xs_wait_main) || xs_fail "no main window after the message"
 # The window offers the desktop its icon at several sizes, not the 32 pixels alone.
 sizes=$(xprop -id "$main" -notype 32c _NET_WM_ICON | python3 -c 'import re, sys
 v = [int(n) for n in re.findall(r"\d+", sys.stdin.read().partition("=")[2])]
@@ -104,11 +104,10 @@ while len(v) >= 2:
     v = v[2 + v[0] * v[1]:]
 print(" ".join(sorted(out, key=lambda s: int(s.split("x")[0]))))')
 [ "$sizes" = "16x16 32x32 48x48 64x64 128x128" ] || xs_fail "_NET_WM_ICON holds $sizes"
-sleep 0.5
-xs_click "$main" $((492 + 42)) $((296 + 8)) # 設定を保存
+xs_press "$main" save
 for i in $(seq 50); do [ -f "$settings" ] && break; sleep 0.1; done
 [ -f "$settings" ] || xs_fail "no settings file beside the installed program"
-xs_click "$main" 534 208 # 終了する
+xs_press "$main" quit
 for i in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && xs_fail "the program did not end"
 [ -z "$(ls "$HOME")" ] || xs_fail "the program wrote into HOME: $(ls -A "$HOME")"

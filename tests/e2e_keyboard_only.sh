@@ -20,7 +20,7 @@ echo "2026-12-20 07:20:00" >"$clock"  # the clock stands here, read anew at ever
     xs_exec_faked "$app/zephorin"
 ) &
 pid=$!
-XS_PIDS+=($pid)
+xs_own "$pid"
 main=$(xs_wait_window Zephorin) || xs_fail "no main window"
 xdotool windowactivate --sync "$main"
 

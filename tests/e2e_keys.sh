@@ -12,19 +12,10 @@ xs_start
 xs_install_app "$binary"
 ini="$app/Zephorin.Ini"
 printf '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=12\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n' >"$ini"
-# The clock stands where this file says, read anew at every look.
-clock="$XS_TMP/clock"
-echo "2026-12-20 07:20:00" >"$clock"
-(
-    export TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_NO_CACHE=1
-    export FAKETIME_TIMESTAMP_FILE="$clock"
-    unset FAKETIME
-    xs_exec_faked "$app/zephorin"
-) &
-pid=$!
-XS_PIDS+=($pid)
-main=$(xs_wait_window Zephorin) || xs_fail "no main window"
-sleep 0.5
+# The clock stands where its file says, read anew at every look.
+xs_clock_stands "2026-12-20 07:20:00"
+xs_start_faked "$XS_TMP/app.log"
+main=$(xs_wait_main) || xs_fail "no main window"
 xdotool windowactivate --sync "$main"
 
 keys() {
@@ -32,11 +23,21 @@ keys() {
     sleep 0.4
 }
 value() { tr -d '\r' <"$ini" | sed -n "s/^$1=//p"; }
-# 設定を保存 writes what the program holds; the area must be open for it.
+# 設定を保存 writes what the program holds; the area must be open for it. Each save puts new
+# files in the old one's place, holding a lock on the folder from its first key to its last: a
+# file of another inode or time tells that the save has begun, the lock that it is done.
+file_id() { stat -c '%i %y' "$ini"; }
+other_file() { [ "$(file_id)" != "$1" ]; }
+press_save() {
+    local before
+    before=$(file_id)
+    xs_press "$main" save
+    xs_wait_for 10 other_file "$before" || xs_fail "設定を保存 wrote no new file"
+    flock -w 10 "$app" true || xs_fail "設定を保存 did not end"
+}
 save() {
     xs_press "$main" sound
-    xs_press "$main" save
-    sleep 0.3
+    press_save
 }
 expect() {
     local alarm beeps
@@ -55,8 +56,7 @@ echo "opened by 音の選択: the arrows move the sound choice, the scroll bar t
 keys Tab space            # to 音の選択, pressed: the area opens, the focus on 無音
 keys Right Right          # on to BEEP, to WAVE
 keys Tab End Left         # the sound choice is one stop: to the scroll bar, to 60, back to 59
-xs_press "$main" save
-sleep 0.3
+press_save
 expect 2 59 "keys in the open settings area"
 
 echo "saved: covered again, it takes no keys"
@@ -83,19 +83,19 @@ wait_until() {
     return 1
 }
 wait_until caption_is 約束07:30 Iconic || xs_fail "Start did not send the window to its icon"
-echo "2026-12-20 07:30:00" >"$clock"
+xs_clock_stands "2026-12-20 07:30:00"
 wait_until caption_is Zephorin Normal || xs_fail "the alarm did not ring at 07:30"
 # No key counts until the keyboard has been quiet for a second since the window came forward.
-xs_past_guard
+xs_past_guard "$(xs_main_window)"
 # わかったよ has the first focus; three Tabs: もう少し待って, わかったよ, もう少し待って.
 keys End Home Tab Tab Tab space
 wait_until caption_is 約束07:30 Iconic ||
     xs_fail "Tab, Tab, Tab and Space did not snooze: a covered control took a Tab"
 expect 2 59 "keys while ringing"
 
-echo "2026-12-20 07:33:00" >"$clock"
+xs_clock_stands "2026-12-20 07:33:00"
 wait_until caption_is Zephorin Normal || xs_fail "the alarm did not ring again at 07:33"
-xs_past_guard
+xs_past_guard "$(xs_main_window)"
 xs_press "$main" ok
 xs_wait_exit "$pid"
 [ "$XS_EXIT_CODE" -eq 0 ] || xs_fail "exit code $XS_EXIT_CODE"

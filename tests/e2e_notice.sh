@@ -16,16 +16,11 @@ cover=$(readlink -f "$3")
 xs_need_faketime
 xs_start
 xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n'
-clock="$XS_TMP/clock"
-stand() { echo "2026-12-20 $1" >"$clock"; }
-run() { echo "@2026-12-20 $1" >"$clock"; }
-mkdir -p "$XS_TMP/run"
-chmod 700 "$XS_TMP/run"
+stand() { xs_clock_stands "2026-12-20 $1"; }
 log="$XS_TMP/app.log"
 notices="$XS_TMP/notices"
 
 fail() {
-    [ -f "$log" ] && sed 's/^/  app: /' "$log" >&2
     [ -f "$notices" ] && sed 's/^/  service: /' "$notices" >&2
     xs_fail "$*"
 }
@@ -43,7 +38,7 @@ start_server() {
     rm -f "$notices"
     "$server" "$notices" >"$XS_TMP/server.out" 2>&1 &
     server_pid=$!
-    XS_PIDS+=($server_pid)
+    xs_own "$server_pid"
     xs_wait_for 20 grep -q ready "$XS_TMP/server.out" || fail "the notification service did not start"
 }
 stop_server() {
@@ -55,35 +50,28 @@ stop_server() {
 # waits for the first ringing; `pid` and `w` are set. $before_minute runs once the plan is armed.
 start_and_ring() {
     stand 07:29:00
-    (
-        cd "$app"
-        export TZ=UTC XDG_RUNTIME_DIR="$XS_TMP/run" FAKETIME_DONT_FAKE_MONOTONIC=1
-        export FAKETIME_NO_CACHE=1 FAKETIME_TIMESTAMP_FILE="$clock"
-        unset FAKETIME QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_SESSION_TYPE
-        [ $# -gt 0 ] && export "$@"
-        xs_exec_faked ./zephorin >"$log" 2>&1
-    ) &
-    pid=$!
-    XS_PIDS+=($pid)
+    xs_start_faked "$log" "$@"
     xs_wait_for 30 has_window || fail "the main window did not appear"
-    sleep 1
+    xs_wait_for 20 xs_painted "$(xs_main_window)" || fail "the main window was not painted"
     xs_arm "$(xs_main_window)" 7 30 2
     xs_wait_for 20 minimised || fail "スタート did not minimise the window"
     ${before_minute:-true}
-    run 07:29:58
+    # The clock moves onto the minute: the alarm rings at the next tick.
+    stand 07:30:00
     xs_wait_for 30 ringing || fail "the alarm did not ring at 07:30"
     stand 07:30:05
+    xs_came_forward "$w" || fail "the ringing window did not become active"
 }
 # Another program's window that stays above everything, shown once the plan is armed.
 show_cover() {
     "$cover" >"$XS_TMP/cover.out" 2>&1 &
     cover_pid=$!
-    XS_PIDS+=($cover_pid)
+    xs_own "$cover_pid"
     xs_wait_for 20 grep -q shown "$XS_TMP/cover.out" || fail "the covering window did not show"
 }
-# Presses a button of the ringing window once a press counts (a second after it came forward).
+# Presses a button of the ringing window once a press counts (its guard after it came forward).
 press() {
-    sleep 1.5
+    xs_past_guard "$w"
     xs_press "$w" "$1"
 }
 
@@ -97,9 +85,10 @@ first=$(grep '^NOTIFY' "$notices")
 press more
 xs_wait_for 10 has_lines "CLOSE 1" 1 || fail "the snooze did not withdraw the notification"
 xs_wait_for 20 minimised || fail "the snooze did not minimise the window"
-run 07:32:58
+stand 07:33:00
 xs_wait_for 30 ringing || fail "the snooze did not ring at 07:33"
 stand 07:33:05
+xs_came_forward "$w" || fail "the second ringing did not become active"
 xs_wait_for 10 has_lines NOTIFY 2 || fail "no notification for the second ringing"
 [ "$(grep '^NOTIFY 2' "$notices")" = "NOTIFY 2|Zephorin|zephorin|約束 予定 AM 07:30|もう待たない！|urgency=2|image=yes|timeout=0" ] ||
     fail "the second notification reads: $(grep '^NOTIFY 2' "$notices")"
@@ -140,9 +129,10 @@ said() { grep -q "zephorin.desktop: no desktop notification for the alarm: no no
 xs_wait_for 30 said || fail "no log line for the missing service"
 press more
 xs_wait_for 20 minimised || fail "the snooze did not minimise the window"
-run 07:32:58
+stand 07:33:00
 xs_wait_for 30 ringing || fail "the snooze did not ring at 07:33"
 stand 07:33:05
+xs_came_forward "$w" || fail "the second ringing did not become active"
 press ok
 xs_wait_exit "$pid" 20
 [ "$XS_EXIT_CODE" -eq 0 ] || fail "わかったよ: exit code $XS_EXIT_CODE"

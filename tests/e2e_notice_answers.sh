@@ -49,7 +49,7 @@ start_server() {
     mkfifo "$XS_TMP/invoke"
     "$server" "$notices" "$@" <"$XS_TMP/invoke" >"$XS_TMP/server.out" 2>&1 &
     server_pid=$!
-    XS_PIDS+=($server_pid)
+    xs_own "$server_pid"
     exec 3>"$XS_TMP/invoke"
     xs_wait_for 20 grep -q ready "$XS_TMP/server.out" || fail "the notification service did not start"
 }
@@ -74,7 +74,7 @@ start_and_ring() {
         xs_exec_faked ./zephorin >"$log" 2>&1
     ) &
     pid=$!
-    XS_PIDS+=($pid)
+    xs_own "$pid"
     xs_wait_for 30 has_window || fail "the main window did not appear"
     sleep 1
     xs_arm "$(xs_main_window)" 7 30 2
@@ -114,7 +114,7 @@ xs_wait_for 10 has_lines NOTIFY 1 || fail "no notification for the ringing"
 [ "$(actions_of 1)" = "ACTIONS 1|default|表示|ok|わかったよ|more|もう少し待って" ] ||
     fail "the first notification's actions: $(actions_of 1)"
 xlogo -geometry 300x200+700+500 >/dev/null 2>&1 &
-XS_PIDS+=($!)
+xs_own "$!"
 logo_shown() { xdotool search --onlyvisible --class xlogo >/dev/null 2>&1; }
 xs_wait_for 20 logo_shown || fail "xlogo did not appear"
 logo=$(xdotool search --onlyvisible --class xlogo | head -n1)
@@ -177,7 +177,7 @@ start_server actions
 show_cover() {
     "$cover" override >"$XS_TMP/cover.out" 2>&1 &
     cover_pid=$!
-    XS_PIDS+=($cover_pid)
+    xs_own "$cover_pid"
     xs_wait_for 20 grep -q shown "$XS_TMP/cover.out" || fail "the covering window did not show"
 }
 before_minute=show_cover start_and_ring

@@ -26,7 +26,7 @@ row() {
     echo "zephorin $*"
     "$app/zephorin" "$@" >"$XS_TMP/out" 2>"$XS_TMP/err" &
     pid=$!
-    XS_PIDS+=($pid)
+    xs_own "$pid"
     # Whichever comes first: the end, or the window.
     for _ in $(seq 300); do
         kill -0 "$pid" 2>/dev/null || break

@@ -41,7 +41,7 @@ fail() {
 
 # A private system bus, the one the program and the mocks are pointed at.
 dbus-daemon --session --nofork --print-address=3 3>"$XS_TMP/system-bus" >/dev/null 2>&1 &
-XS_PIDS+=($!)
+xs_own "$!"
 xs_wait_for 20 test -s "$XS_TMP/system-bus" || fail "the private system bus did not start"
 DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$XS_TMP/system-bus")
 export DBUS_SYSTEM_BUS_ADDRESS
@@ -51,7 +51,7 @@ mock=(/usr/bin/python3 -m dbusmock)
 start_logind() {
     "${mock[@]}" --system -l "$XS_TMP/logind.log" --template logind >"$XS_TMP/logind.out" 2>&1 &
     logind_pid=$!
-    XS_PIDS+=($logind_pid)
+    xs_own "$logind_pid"
     gdbus wait --system --timeout 20 org.freedesktop.login1 || fail "the logind mock did not start"
 }
 # The locks logind holds, one a line: what, who, why, mode.
@@ -74,7 +74,7 @@ start_desktop() {
     rm -f "$desktop_log"
     "${mock[@]}" -l "$desktop_log" -t "$support/$1.py" >"$XS_TMP/desktop.out" 2>&1 &
     desktop_pid=$!
-    XS_PIDS+=($desktop_pid)
+    xs_own "$desktop_pid"
     gdbus wait --session --timeout 20 "$2" || fail "the $1 stand-in did not start"
 }
 stop_desktop() {
@@ -86,7 +86,7 @@ desktop_says() { grep -q "^[0-9.]* $1\$" "$desktop_log" 2>/dev/null; }
 start_server() {
     rm -f "$notices"
     "$server" "$notices" >"$XS_TMP/server.out" 2>&1 &
-    XS_PIDS+=($!)
+    xs_own "$!"
     xs_wait_for 20 grep -q ready "$XS_TMP/server.out" || fail "the notification service did not start"
 }
 lines() { grep -c "^$1" "$notices" 2>/dev/null || true; }
@@ -114,7 +114,7 @@ start_program() {
         xs_exec_faked ./zephorin >"$log" 2>&1
     ) &
     pid=$!
-    XS_PIDS+=($pid)
+    xs_own "$pid"
     xs_wait_for 30 has_window || fail "the main window did not appear"
     w=$(xs_main_window)
     sleep 1

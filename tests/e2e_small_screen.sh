@@ -12,7 +12,7 @@ check() {
     xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\n'
     QT_SCALE_FACTOR=1.5 "$app/zephorin" &
     pid=$!
-    XS_PIDS+=($pid)
+    xs_own "$pid"
     main=$(xs_wait_window Zephorin) || xs_fail "no main window on ${width}x${height}"
     sleep 1
     eval "$(xwininfo -id "$main" | awk -F: '{ gsub(/ /, "", $2) }

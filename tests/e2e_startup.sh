@@ -18,14 +18,13 @@ run() { (cd "$cwd" && exec "$@") & }
 echo "first run: the message first, then the window with the settings area open"
 run "$other/zp"
 pid=$!
-XS_PIDS+=($pid)
+xs_own "$pid"
 box=$(xs_wait_window zephorin) || xs_fail "no first-run message"
 if [ -n "$(xs_find_window Zephorin)" ]; then
     xs_fail "the main window is visible before the first-run message is dismissed"
 fi
 xdotool windowactivate --sync "$box" key Return
-main=$(xs_wait_window Zephorin) || xs_fail "no main window after the message"
-sleep 0.5
+main=$(xs_wait_main) || xs_fail "no main window after the message"
 xs_press "$main" quit
 xs_wait_exit "$pid"
 code=$XS_EXIT_CODE
@@ -37,9 +36,8 @@ printf '[ZEPHORIN]\r\nALARM=1\r\n' >"$app/Zephorin.Ini"
 before=$(cat "$app/Zephorin.Ini")
 run "$other/zp"
 pid=$!
-XS_PIDS+=($pid)
-main=$(xs_wait_window Zephorin) || xs_fail "no main window"
-sleep 0.5
+xs_own "$pid"
+main=$(xs_wait_main) || xs_fail "no main window"
 if [ -n "$(xs_find_window zephorin)" ]; then
     xs_fail "a message box appeared although the settings file lies beside the executable"
 fi

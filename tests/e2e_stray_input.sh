@@ -15,32 +15,16 @@ xs_start
 
 # Beeps, a long run of them, through SDL's disk driver: the file shows that it rings.
 xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=1\r\nBEEPS=60\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n'
-clock="$XS_TMP/clock"
-stand() { echo "2026-12-20 $1" >"$clock"; }  # the clock stands at this time
-run() { echo "@2026-12-20 $1" >"$clock"; }   # it runs on from this time
-mkdir -m 700 "$XS_TMP/run"
+stand() { xs_clock_stands "2026-12-20 $1"; }  # the clock stands at this time
+run() { xs_clock_runs "2026-12-20 $1"; }      # it runs on from this time
 
 start_program() {  # AUDIOFILE
     stand 07:20:00
-    (
-        cd "$app"
-        export TZ=UTC XDG_RUNTIME_DIR="$XS_TMP/run" FAKETIME_DONT_FAKE_MONOTONIC=1
-        export FAKETIME_NO_CACHE=1 FAKETIME_TIMESTAMP_FILE="$clock"
-        export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1"
-        unset FAKETIME QT_QPA_PLATFORM WAYLAND_DISPLAY
-        xs_exec_faked ./zephorin >>"$XS_TMP/app.log" 2>&1
-    ) &
-    pid=$!
-    XS_PIDS+=($pid)
-    main=$(xs_wait_window Zephorin) || fail "no main window"
-    sleep 0.5
+    xs_start_faked "$XS_TMP/app.log" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1"
+    main=$(xs_wait_main) || xs_fail "no main window"
     xdotool windowactivate --sync "$main"
 }
 
-fail() {
-    [ -f "$XS_TMP/app.log" ] && sed 's/^/  app: /' "$XS_TMP/app.log" >&2
-    xs_fail "$*"
-}
 wait_until() {  # TENTHS CMD...
     local i n=$1
     shift
@@ -64,19 +48,19 @@ sounded() { [ -s "$1" ] && [ "$(tr -d '\0' <"$1" | head -c 1 | wc -c)" -eq 1 ]; 
 
 # Another program in front with the focus, covering the alarm's place.
 xlogo -geometry 760x480+100+100 >/dev/null 2>&1 &
-XS_PIDS+=($!)
+xs_own $!
 logo_shown() { xdotool search --onlyvisible --class xlogo >/dev/null 2>&1; }
-wait_until 200 logo_shown || fail "xlogo did not appear"
+wait_until 200 logo_shown || xs_fail "xlogo did not appear"
 logo=$(xdotool search --onlyvisible --class xlogo | head -n1)
 
 # Arms 07:30, lets the window go to its icon and the focus go to xlogo; the clock stands at
 # 07:29:58.
 arm_behind_logo() {
     xs_arm "$main" 07 30 2
-    wait_until 100 caption_is 約束07:30 Iconic || fail "スタート did not send the window to its icon"
+    wait_until 100 caption_is 約束07:30 Iconic || xs_fail "スタート did not send the window to its icon"
     stand 07:29:58
     xdotool windowactivate --sync "$logo"
-    wait_until 50 eval '[ "$(active)" = "$logo" ]' || fail "xlogo has not the focus"
+    wait_until 50 eval '[ "$(active)" = "$logo" ]' || xs_fail "xlogo has not the focus"
 }
 
 echo "keys typed into another window over the minute: the alarm rings on"
@@ -87,24 +71,25 @@ typed=()
 for i in $(seq 10); do typed+=(space Return a s d); done
 run 07:29:58
 xdotool key --delay 100 "${typed[@]}"
-wait_until 50 ringing || fail "the alarm did not ring (or it ended: the program runs: $(kill -0 "$pid" 2>/dev/null && echo yes || echo no))"
+typed_at=${EPOCHREALTIME/./}
+wait_until 50 ringing || xs_fail "the alarm did not ring (or it ended: the program runs: $(kill -0 "$pid" 2>/dev/null && echo yes || echo no))"
 stand 07:30:10
-wait_until 50 eval '[ "$(active)" = "$(xs_find_window Zephorin | head -n1)" ]' ||
-    fail "the ringing window has not the focus"
+rang=$(xs_find_window Zephorin | head -n1)
+xs_came_forward "$rang" || xs_fail "the ringing window has not the focus"
 sleep 0.5
-ringing || fail "the typed keys ended or snoozed the alarm"
-wait_until 50 sounded "$XS_TMP/keys.raw" || fail "the alarm made no sound"
+ringing || xs_fail "the typed keys ended or snoozed the alarm"
+wait_until 50 sounded "$XS_TMP/keys.raw" || xs_fail "the alarm made no sound"
 # わかったよ's place on the screen, where the next alarm comes back too; the pointer only moves.
 # shellcheck disable=SC2046
 xdotool mousemove --window "$(xs_find_window Zephorin | head -n1)" $(xs_at ok)
 eval "$(xdotool getmouselocation --shell)"
 ok_x=$X ok_y=$Y
 xdotool mousemove 5 5
-# 1.5 s without keys: Space presses わかったよ, which has the focus.
-sleep 1.5
+# Once the keyboard has been quiet for the guard, Space presses わかったよ, which has the focus.
+xs_past_guard "$rang" "$typed_at"
 xdotool key space
 xs_wait_exit "$pid" 20
-[ "$XS_EXIT_CODE" -eq 0 ] || fail "exit code $XS_EXIT_CODE after Space"
+[ "$XS_EXIT_CODE" -eq 0 ] || xs_fail "exit code $XS_EXIT_CODE after Space"
 
 echo "a mouse button held over わかったよ's place across the minute: its release does nothing"
 start_program "$XS_TMP/mouse.raw"
@@ -113,15 +98,17 @@ xdotool mousemove "$ok_x" "$ok_y"
 sleep 0.2
 xdotool mousedown 1
 run 07:29:59
-wait_until 100 ringing || fail "the alarm did not ring"
+wait_until 100 ringing || xs_fail "the alarm did not ring"
 stand 07:30:10
+rang=$(xs_find_window Zephorin | head -n1)
+xs_came_forward "$rang" || xs_fail "the ringing window has not the focus"
 sleep 0.3
 xdotool mouseup 1
 sleep 1
-ringing || fail "the release of a press made before the ringing ended the alarm"
-# Now a click of the user's own, after the first second.
-sleep 0.5
+ringing || xs_fail "the release of a press made before the ringing ended the alarm"
+# Now a click of the user's own, after the guard.
+xs_past_guard "$rang"
 xdotool mousemove "$ok_x" "$ok_y" click 1
 xs_wait_exit "$pid" 20
-[ "$XS_EXIT_CODE" -eq 0 ] || fail "exit code $XS_EXIT_CODE after a click on わかったよ"
+[ "$XS_EXIT_CODE" -eq 0 ] || xs_fail "exit code $XS_EXIT_CODE after a click on わかったよ"
 echo "1 passed, 0 failed"

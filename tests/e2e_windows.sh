@@ -9,7 +9,7 @@ xs_start
 
 # A panel: a window that reserves the top 60 pixels of the screen, as a desktop's bar does.
 xlogo -geometry 1024x48+0+0 -name zephorin-test-panel >/dev/null 2>&1 &
-XS_PIDS+=($!)
+xs_own $!
 panel=$(xs_wait_window zephorin-test-panel) || xs_fail "no panel window"
 xprop -id "$panel" -f _NET_WM_STRUT_PARTIAL 32c \
     -set _NET_WM_STRUT_PARTIAL "0, 0, 60, 0, 0, 0, 0, 0, 0, 1023, 0, 0"
@@ -23,7 +23,7 @@ read -r area_x area_y area_w area_h < <(work_area)
 
 # Every configuration of the window manager's frames, from before the program starts.
 xev -root -event substructure >"$XS_TMP/xev.log" 2>&1 &
-XS_PIDS+=($!)
+xs_own $!
 sleep 0.3
 
 xs_install_app "$binary"
@@ -59,7 +59,7 @@ icon() { xprop -id "$1" _NET_WM_ICON | md5sum; }
 echo "first run: the message carries the program's icon"
 "$app/zephorin" &
 pid=$!
-XS_PIDS+=($pid)
+xs_own "$pid"
 box=$(xs_wait_window zephorin) || xs_fail "no first-run message"
 sleep 0.3
 xprop -id "$box" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || xs_fail "the first-run message has no icon"

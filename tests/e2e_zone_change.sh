@@ -12,29 +12,31 @@ xs_need_faketime
 xs_start
 
 xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n'
-clock_file="$XS_TMP/clock"
 zone="$XS_TMP/localtime"
 zones=/usr/share/zoneinfo
 [ -f "$zones/Europe/Berlin" ] && [ -f "$zones/Asia/Tokyo" ] || xs_fail "missing zone files (package tzdata)"
 
-# The program's wall clock, from the given date and time on; the clock library reads it in the
-# zone the program is in when it reads the file. A day of our own: nothing here depends on the
-# real date or hour.
-set_clock() {
-    echo "@$1" >"$clock_file"
+# The program's wall clock stands at a moment while the program starts, is armed and sees the
+# zone change, and then runs on from 3 s before the minute that matters: no check waits for the
+# wall clock in real time. Standing on an even second, the program ticks every 2 s; a clock
+# that runs on starts at its first reading, the next tick, so the minute comes 3 to 5 s after
+# the clock was set, on a tick. Moments are written as seconds since the epoch
+# (FAKETIME_FMT=%s), so the clock library reads the same moment whatever zone the program is in:
+# a program that kept the old zone is not helped by a time read in it. A day of our own:
+# nothing here depends on the real date or hour.
+moment() { TZ=$1 date -d "$2" +%s; }  # ZONE "DATE TIME"
+stand() {  # ZONE "DATE TIME"
+    xs_clock_stands "$(moment "$@")"
+    clock_set=${EPOCHREALTIME/./}
+}
+set_clock() {  # ZONE "DATE TIME"
+    xs_clock_runs "$(moment "$@")"
+    clock_set=${EPOCHREALTIME/./}
 }
 
 start_program() {  # TZ
-    (
-        export TZ=$1 FAKETIME_TIMESTAMP_FILE="$clock_file" FAKETIME_NO_CACHE=1
-        export FAKETIME_DONT_FAKE_MONOTONIC=1 QT_LOGGING_RULES="zephorin.clock.info=true"
-        unset FAKETIME
-        xs_exec_faked "$app/zephorin" >"$XS_TMP/app.log" 2>&1
-    ) &
-    pid=$!
-    XS_PIDS+=($pid)
-    main=$(xs_wait_window Zephorin) || xs_fail "no main window"
-    sleep 0.5
+    xs_start_faked "$XS_TMP/app.log" TZ="$1" FAKETIME_FMT=%s QT_LOGGING_RULES="zephorin.clock.info=true"
+    main=$(xs_wait_main) || xs_fail "no main window"
 }
 
 stop_program() {
@@ -76,37 +78,40 @@ wait_logged() {
 
 echo "Berlin to Tokyo, a new zone file renamed over the old"
 cp "$zones/Europe/Berlin" "$zone"
-set_clock "2026-05-13 13:54:35"  # in Berlin; 20:54:35 in Tokyo
-clock_set=${EPOCHREALTIME/./}
+stand Europe/Berlin "2026-05-13 13:54:34"  # 20:54:34 in Tokyo
 start_program ":$zone"
 xs_arm_captioned "$main" 20 55
 silent_until 1000 "before the zone changed"
 cp "$zones/Asia/Tokyo" "$zone.new"
 mv -f "$zone.new" "$zone"
 wait_logged
-# 20:55 in Tokyo is 25 s after the clock was set; the minute is not rung early.
-silent_until 24000 "before 20:55 in Tokyo"
-took=$(rings_by 29000) || xs_fail "the alarm for 20:55 did not ring at 20:55 in the new zone"
-echo "  rang ${took} ms after the clock was set (20:55 in Tokyo at 25000 ms)"
+# At 20:54:34 in Tokyo, a tick more: the minute is not rung early.
+clock_set=${EPOCHREALTIME/./}
+silent_until 2100 "at 20:54:34 in Tokyo"
+# On to 20:54:57 in Tokyo.
+set_clock Asia/Tokyo "2026-05-13 20:54:57"
+silent_until 2000 "before 20:55 in Tokyo"
+took=$(rings_by 9000) || xs_fail "the alarm for 20:55 did not ring at 20:55 in the new zone"
+echo "  rang ${took} ms after the clock was set to 20:54:57 in Tokyo (20:55 at 3000 to 5000 ms)"
 stop_program
 
 echo "Tokyo to Berlin, the zone file rewritten in place"
 cp "$zones/Asia/Tokyo" "$zone"
-set_clock "2026-05-13 13:54:35"  # in Tokyo; 06:54:35 in Berlin
-clock_set=${EPOCHREALTIME/./}
+stand Asia/Tokyo "2026-05-13 13:54:34"  # 06:54:34 in Berlin
 start_program "$zone"
 xs_arm_captioned "$main" 13 55
 silent_until 1000 "before the zone changed"
 cat "$zones/Europe/Berlin" >"$zone"
 wait_logged
-# 13:55 in Tokyo comes 25 s after the clock was set: in Berlin it is 06:55.
-silent_until 29000 "at 13:55 in Tokyo, after the move to Berlin"
-# On to 13:54:55 in Berlin (the clock library reads it in the program's zone, Berlin now).
-set_clock "2026-05-13 13:54:55"
-clock_set=${EPOCHREALTIME/./}
-silent_until 3000 "before 13:55 in Berlin"
-took=$(rings_by 10000) || xs_fail "the alarm for 13:55 did not ring at 13:55 in Berlin"
-echo "  rang ${took} ms after the clock was set to 13:54:55 in Berlin"
+# 13:55 in Tokyo is 06:55 in Berlin: the clock runs over it, from 06:54:57 in Berlin, and on
+# for two ticks past it.
+set_clock Europe/Berlin "2026-05-13 06:54:57"
+silent_until 9000 "at 13:55 in Tokyo, after the move to Berlin"
+# On to 13:54:57 in Berlin.
+set_clock Europe/Berlin "2026-05-13 13:54:57"
+silent_until 2000 "before 13:55 in Berlin"
+took=$(rings_by 9000) || xs_fail "the alarm for 13:55 did not ring at 13:55 in Berlin"
+echo "  rang ${took} ms after the clock was set to 13:54:57 in Berlin (13:55 at 3000 to 5000 ms)"
 stop_program
 
 echo "2 passed, 0 failed"

@@ -74,7 +74,7 @@ app=$(install_copy app "$binary")
 start=$(now)
 run_fast "$app/zephorin" >"$XS_TMP/app.log" 2>&1 &
 pid=$!
-XS_PIDS+=($pid)
+xs_own "$pid"
 
 if [ -n "$asan_binary" ]; then
     lsan_app=$(install_copy lsan "$asan_binary")
@@ -83,7 +83,7 @@ if [ -n "$asan_binary" ]; then
         LSAN_OPTIONS="suppressions=$here/support/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}" \
         run_fast "$lsan_app/zephorin" >"$XS_TMP/lsan.log" 2>&1 &
     lsan_pid=$!
-    XS_PIDS+=($lsan_pid)
+    xs_own "$lsan_pid"
 fi
 
 main=$(window_of "$pid")

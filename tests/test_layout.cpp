@@ -1,8 +1,10 @@
 // The main window as built: every named control with its class, parent, place and size, the
 // starting states, and what lies over what for the mouse.
+#include <QProcess>
 #include <QRadioButton>
 #include <QTest>
 
+#include "Info.h"
 #include "LayoutTable.h"
 #include "Main.h"
 #include "TestSupport.h"
@@ -193,6 +195,52 @@ class LayoutTest : public QObject {
         auto* w = qobject_cast<QWidget*>(c);
         QCOMPARE(w->parentWidget()->objectName(), parent);
         QCOMPARE(w->geometry(), bounds);
+    }
+
+    // The end-to-end scripts click controls at the centres xs_at names (support/xsession.sh):
+    // each must be its control's centre in the window as built, or a script's click drifts.
+    void scriptCentres_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("control");
+        auto row = [](const QStringList& args, const QString& control) {
+            QTest::newRow(qPrintable(args.join(' '))) << args << control;
+        };
+        for (int hour = 0; hour < kHours; ++hour)
+            row({"hour", QString::number(hour)}, kHourButtons.Name(hour + 1));
+        for (int n = 1; n <= kMinuteSteps; ++n)
+            row({"minute", QString::number(5 * (n - 1))}, kMinuteButtons.Name(n));
+        for (int n = 1; n <= kPurposes; ++n)
+            row({"purpose", QString::number(n)}, kPurposeButtons.Name(n));
+        row({"start"}, "StartSpeedButton");
+        row({"ok"}, "OkButton");
+        row({"more"}, "MoreButton");
+        row({"mark"}, "MarkImage");
+        row({"sound"}, "SetUpSpeedButton");
+        row({"quit"}, "CloseSpeedButton");
+        row({"save"}, "RegSpeedButton");
+        row({"about_ok"}, "InfoDlg.OkButton");  // the about box's
+    }
+    void scriptCentres() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, control);
+        QWidget* window = window_->form();
+        if (control.startsWith("InfoDlg.")) {
+            QVERIFY(InfoDlg);
+            window = InfoDlg;
+            control.remove(0, int(qstrlen("InfoDlg.")));
+        }
+        auto* w = window->findChild<QWidget*>(control);
+        QVERIFY2(w, qPrintable(control));
+        const QPoint centre = w->mapTo(window, QPoint(w->width() / 2, w->height() / 2));
+        QProcess bash;
+        bash.start("bash", QStringList{"-c", R"(source "$0" && xs_at "$@")",
+                                       ZEPHORIN_TEST_DATA "/../support/xsession.sh"} +
+                               args);
+        QVERIFY(bash.waitForFinished(30000));
+        QVERIFY2(bash.exitStatus() == QProcess::NormalExit && bash.exitCode() == 0,
+                 bash.readAllStandardError().constData());
+        const QString said = QString::fromUtf8(bash.readAllStandardOutput()).trimmed();
+        QCOMPARE(said, QString("%1 %2").arg(centre.x()).arg(centre.y()));
     }
 
     void componentsWithoutWindow() {
