@@ -25,34 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int IgnoreErrors(Display*, XErrorEvent*) {
-    return 0;  // windows come and go while we look at them
-}
-
-std::string WindowName(Display* d, Window w) {
-    static const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
-    static const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-    Atom type;
-    int format;
-    unsigned long n, after;
-    unsigned char* data = nullptr;
-    std::string name;
-    if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &n, &after,
-                           &data) == Success &&
-        data) {
-        name.assign(reinterpret_cast<char*>(data), n);
-        XFree(data);
-        if (!name.empty())
-            return name;
-    }
-    char* plain = nullptr;
-    if (XFetchName(d, w, &plain) && plain) {
-        name = plain;
-        XFree(plain);
-    }
-    return name;
-}
-
 bool Mapped(Display* d, Window w) {
     XWindowAttributes a;
     return XGetWindowAttributes(d, w, &a) && a.map_state != IsUnmapped;
@@ -88,7 +60,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open display\n");
         return 2;
     }
-    XSetErrorHandler(IgnoreErrors);
+    XSetErrorHandler(IgnoreXErrors);
     int damageEvent = -1;
     if (quiet >= 0 && !DamageInit(d, &damageEvent)) {
         std::fprintf(stderr, "the X server has no DAMAGE extension\n");
@@ -112,7 +84,7 @@ int main(int argc, char** argv) {
         XCloseDisplay(d);
         return code;
     };
-    auto found = [&](Window w) { return Mapped(d, w) && WindowName(d, w) == wanted; };
+    auto found = [&](Window w) { return Mapped(d, w) && XWindowName(d, w) == wanted; };
 
     auto since = [&] {
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count();

@@ -54,3 +54,31 @@ void DamageWatch(Display* dpy, Window w) {
     UnlockDisplay(dpy);
     SyncHandle();
 }
+
+int IgnoreXErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+std::string XWindowName(Display* d, Window w) {
+    static const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+    static const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &n, &after,
+                           &data) == Success &&
+        data) {
+        name.assign(reinterpret_cast<char*>(data), n);
+        XFree(data);
+        if (!name.empty())
+            return name;
+    }
+    char* plain = nullptr;
+    if (XFetchName(d, w, &plain) && plain) {
+        name = plain;
+        XFree(plain);
+    }
+    return name;
+}

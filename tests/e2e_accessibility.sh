@@ -13,16 +13,8 @@ atspi="/usr/bin/python3 $(dirname "$(readlink -f "$0")")/support/atspi.py"
 xs_need_faketime
 xs_start
 xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=1\r\nBEEPS=42\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n'
-clock="$XS_TMP/clock"
-echo "2026-12-20 07:20:00" >"$clock"
-(
-    export TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_NO_CACHE=1
-    export FAKETIME_TIMESTAMP_FILE="$clock" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-    unset FAKETIME
-    xs_exec_faked "$app/zephorin"
-) &
-pid=$!
-xs_own "$pid"
+xs_clock_stands "2026-12-20 07:20:00"
+xs_start_faked "$XS_TMP/app.log" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 main=$(xs_wait_window Zephorin) || xs_fail "no main window"
 xdotool windowactivate --sync "$main"
 
@@ -32,34 +24,34 @@ xs_own "$!"
 has_line() { grep -qxF "$2" "$1" 2>/dev/null; }
 xs_wait_for 20 has_line "$alerts" ready || xs_fail "no listener for alerts"
 
-clock_shows() { $atspi check "$pid" main 2>/dev/null; }
+# The tree checked against the table's WHAT, looked at again for up to 20 s (the clock's first
+# tick writes the time; on a loaded machine a client's first call to the bus may time out), then
+# once more to say what fails: check_tree WHAT.
+check_tree() { xs_wait_for 20 $atspi check "$pid" "$1" 2>/dev/null || $atspi check "$pid" "$1"; }
 echo "the main window, 07:30 約束 planned with the mouse"
 xs_press "$main" hour 7
 xs_press "$main" minute 30
 xs_press "$main" purpose 2
-# The clock's first tick writes the time: wait for it, then look once more to see what fails.
-xs_wait_for 10 clock_shows || $atspi check "$pid" main || xs_fail "the main window"
+check_tree main || xs_fail "the main window"
 
 echo "the settings area open"
 xs_press "$main" sound
-xs_wait_for 5 $atspi check "$pid" area 2>/dev/null || $atspi check "$pid" area ||
-    xs_fail "the settings area"
+check_tree area || xs_fail "the settings area"
 xs_press "$main" save
 
 echo "the alarm ringing"
 xs_press "$main" start
 xs_wait_for 10 has_line "$alerts" ready
-echo "2026-12-20 07:30:00" >"$clock"
+xs_clock_stands "2026-12-20 07:30:00"
 xs_wait_for 10 xs_ringing || xs_fail "the alarm did not ring at 07:30"
 xs_wait_for 10 has_line "$alerts" "約束 予定 AM 07:30 時間ですよ～" ||
     xs_fail "no alert at the ringing; heard: $(tr '\n' '|' <"$alerts")"
-xs_wait_for 5 $atspi check "$pid" ringing 2>/dev/null || $atspi check "$pid" ringing ||
-    xs_fail "the ringing alarm"
+check_tree ringing || xs_fail "the ringing alarm"
 
 echo "the second ringing"
 xs_past_guard
 xs_press "$main" more
-echo "2026-12-20 07:33:00" >"$clock"
+xs_clock_stands "2026-12-20 07:33:00"
 xs_wait_for 10 has_line "$alerts" "約束 予定 AM 07:30 もう待たない！" ||
     xs_fail "no alert at the second ringing; heard: $(tr '\n' '|' <"$alerts")"
 xs_past_guard

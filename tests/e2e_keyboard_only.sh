@@ -11,16 +11,8 @@ xs_start
 
 xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=1\r\nBEEPS=25\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n'
 ini="$app/Zephorin.Ini"
-clock="$XS_TMP/clock"
-echo "2026-12-20 07:20:00" >"$clock"  # the clock stands here, read anew at every look
-(
-    export TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_NO_CACHE=1
-    export FAKETIME_TIMESTAMP_FILE="$clock" SDL_AUDIODRIVER=dummy
-    unset FAKETIME
-    xs_exec_faked "$app/zephorin"
-) &
-pid=$!
-xs_own "$pid"
+xs_clock_stands "2026-12-20 07:20:00"
+xs_start_faked "$XS_TMP/app.log" SDL_AUDIODRIVER=dummy
 main=$(xs_wait_window Zephorin) || xs_fail "no main window"
 xdotool windowactivate --sync "$main"
 
@@ -67,7 +59,7 @@ xs_wait_for 10 caption_is 約束07:30 Iconic ||
     xs_fail "the keys did not plan and start 07:30 約束"
 
 echo "ringing at 07:30, ended with Enter"
-echo "2026-12-20 07:30:00" >"$clock"
+xs_clock_stands "2026-12-20 07:30:00"
 xs_wait_for 10 caption_is Zephorin Normal || xs_fail "the alarm did not ring at 07:30"
 xs_wait_for 10 active_is_program || xs_fail "the ringing window did not take the focus"
 # No key counts until the keyboard has been quiet for the guard's span since the window came

@@ -20,34 +20,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int IgnoreErrors(Display*, XErrorEvent*) {
-    return 0;  // windows come and go while we look at them
-}
-
-std::string WindowName(Display* d, Window w) {
-    static const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
-    static const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-    Atom type;
-    int format;
-    unsigned long n, after;
-    unsigned char* data = nullptr;
-    std::string name;
-    if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &n, &after,
-                           &data) == Success &&
-        data) {
-        name.assign(reinterpret_cast<char*>(data), n);
-        XFree(data);
-        if (!name.empty())
-            return name;
-    }
-    char* plain = nullptr;
-    if (XFetchName(d, w, &plain) && plain) {
-        name = plain;
-        XFree(plain);
-    }
-    return name;
-}
-
 bool Viewable(Display* d, Window w) {
     XWindowAttributes a;
     return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
@@ -76,7 +48,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "first_frame: cannot open the display\n");
         return 2;
     }
-    XSetErrorHandler(IgnoreErrors);
+    XSetErrorHandler(IgnoreXErrors);
     int damageEvent = -1;
     if (!DamageInit(d, &damageEvent)) {
         std::fprintf(stderr, "first_frame: the X server has no DAMAGE extension\n");
@@ -111,7 +83,7 @@ int main(int argc, char** argv) {
         if (!target) {
             for (const auto& entry : drawnAt) {
                 const Window w = entry.first;
-                if (Viewable(d, w) && WindowName(d, w) == wanted) {
+                if (Viewable(d, w) && XWindowName(d, w) == wanted) {
                     target = w;
                     break;
                 }
