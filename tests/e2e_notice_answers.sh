@@ -2,8 +2,8 @@
 # The ringing's notification answered, on a private session bus with a notification service of
 # the test's own that shows actions: the notification itself brings the window forward with the
 # focus, わかったよ ends the program, もう少し待って snoozes and withdraws it, and is not offered at
-# the second ringing. A service that takes the withdrawal and never answers it leaves the snooze
-# and わかったよ under 100 ms; one stopped over the ringing and the snooze still has its
+# the second ringing. A service that takes the withdrawal and never answers it keeps neither the
+# snooze nor わかったよ waiting; one stopped over the ringing and the snooze still has its
 # notification withdrawn once it answers. On X11, under an override-redirect window over the
 # screen (a locker's), the notification is posted within 1.5 s of the ringing.
 # Usage: e2e_notice_answers.sh ZEPHORIN NOTICE_SERVER STAY_ABOVE
@@ -92,6 +92,9 @@ ring_again() {
 }
 # Clicks a button of the ringing window once a click counts and prints how long, from the
 # click, until `$2` holds (giving up after 10 s).
+# A call that waited for the service would take its timeout, a second; the snooze itself takes
+# some 15 ms on a quiet machine. The bound tells the two apart with room for a loaded one.
+unblocked_ms=500
 timed_press() {
     xs_past_guard
     # shellcheck disable=SC2046
@@ -139,17 +142,17 @@ xs_wait_exit "$pid" 20
 grep -q '^CLOSE 2$' "$notices" || fail "the end did not withdraw the notification"
 stop_server
 
-echo "a service that never answers the withdrawal: the snooze and わかったよ under 100 ms"
+echo "a service that never answers the withdrawal: the snooze and わかったよ wait for nothing"
 start_server actions mute-close
 start_and_ring "${wayland[@]}"
 xs_wait_for 10 has_lines NOTIFY 1 || fail "no notification for the ringing"
 ms=$(timed_press more snoozed_caption)
-[ "$ms" -lt 100 ] || fail "the snooze took $ms ms"
+[ "$ms" -lt "$unblocked_ms" ] || fail "the snooze took $ms ms"
 has_lines "CLOSE 1" 1 || fail "the snooze sent no withdrawal"
 ring_again
 xs_wait_for 10 has_lines NOTIFY 2 || fail "no notification for the second ringing"
 ms=$(timed_press ok gone)
-[ "$ms" -lt 100 ] || fail "わかったよ took $ms ms to end the program"
+[ "$ms" -lt "$unblocked_ms" ] || fail "わかったよ took $ms ms to end the program"
 xs_wait_exit "$pid" 20
 [ "$XS_EXIT_CODE" -eq 0 ] || fail "わかったよ: exit code $XS_EXIT_CODE"
 xs_wait_for 10 has_lines "CLOSE 2" 1 || fail "the withdrawal at the end did not leave"
@@ -163,7 +166,7 @@ stop_for_a_while() {
 }
 before_minute=stop_for_a_while start_and_ring "${wayland[@]}"
 ms=$(timed_press more snoozed_caption)
-[ "$ms" -lt 100 ] || fail "the snooze under a stopped service took $ms ms"
+[ "$ms" -lt "$unblocked_ms" ] || fail "the snooze under a stopped service took $ms ms"
 while ((SECONDS - stopped_at < 4)); do sleep 0.2; done
 kill -CONT "$server_pid"
 xs_wait_for 10 has_lines "CLOSE 1" 1 || fail "the notification answered late was not withdrawn"
