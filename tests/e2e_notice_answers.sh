@@ -17,11 +17,8 @@ cover=$(readlink -f "$3")
 xs_need_faketime
 xs_start
 xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n'
-clock="$XS_TMP/clock"
-stand() { echo "2026-12-20 $1" >"$clock"; }
-run() { echo "@2026-12-20 $1" >"$clock"; }
-mkdir -p "$XS_TMP/run"
-chmod 700 "$XS_TMP/run"
+stand() { xs_clock_stands "2026-12-20 $1"; }
+run() { xs_clock_runs "2026-12-20 $1"; }
 log="$XS_TMP/app.log"
 notices="$XS_TMP/notices"
 wayland=(WAYLAND_DISPLAY=wayland-test XDG_SESSION_TYPE=wayland)
@@ -65,16 +62,7 @@ invoke() { echo "invoke $1 $2" >&3; }
 # waits for the first ringing; `pid` and `w` are set. $before_minute runs once the plan is armed.
 start_and_ring() {
     stand 07:29:00
-    (
-        cd "$app"
-        export TZ=UTC XDG_RUNTIME_DIR="$XS_TMP/run" FAKETIME_DONT_FAKE_MONOTONIC=1
-        export FAKETIME_NO_CACHE=1 FAKETIME_TIMESTAMP_FILE="$clock"
-        unset FAKETIME QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_SESSION_TYPE
-        [ $# -gt 0 ] && export "$@"
-        xs_exec_faked ./zephorin >"$log" 2>&1
-    ) &
-    pid=$!
-    xs_own "$pid"
+    xs_start_faked "$log" "$@"
     xs_wait_for 30 has_window || fail "the main window did not appear"
     sleep 1
     xs_arm "$(xs_main_window)" 7 30 2

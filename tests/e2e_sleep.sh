@@ -22,11 +22,8 @@ server=$(readlink -f "$2")
 xs_need_faketime
 xs_start
 xs_install_app "$binary" '[ZEPHORIN]\r\nALARM=0\r\nBEEPS=5\r\nTWAIT=3\r\nWPATH=\r\nMPATH=\r\n'
-clock="$XS_TMP/clock"
-stand() { echo "2026-12-20 $1" >"$clock"; }
-run() { echo "@2026-12-20 $1" >"$clock"; }
-mkdir -p "$XS_TMP/run"
-chmod 700 "$XS_TMP/run"
+stand() { xs_clock_stands "2026-12-20 $1"; }
+run() { xs_clock_runs "2026-12-20 $1"; }
 log="$XS_TMP/app.log"
 notices="$XS_TMP/notices"
 desktop_log="$XS_TMP/desktop.log"
@@ -105,16 +102,7 @@ ms_since() { echo $(((${EPOCHREALTIME/./} - $1) / 1000)); }
 # set once its window shows.
 start_program() {
     stand 07:29:00
-    (
-        cd "$app"
-        export TZ=UTC XDG_RUNTIME_DIR="$XS_TMP/run" FAKETIME_DONT_FAKE_MONOTONIC=1
-        export FAKETIME_NO_CACHE=1 FAKETIME_TIMESTAMP_FILE="$clock"
-        unset FAKETIME QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_SESSION_TYPE
-        [ $# -gt 0 ] && export "$@"
-        xs_exec_faked ./zephorin >"$log" 2>&1
-    ) &
-    pid=$!
-    xs_own "$pid"
+    xs_start_faked "$log" "$@"
     xs_wait_for 30 has_window || fail "the main window did not appear"
     w=$(xs_main_window)
     sleep 1
