@@ -20,19 +20,7 @@ stand() { xs_clock_stands "2026-12-20 $1"; }
 log="$XS_TMP/app.log"
 notices="$XS_TMP/notices"
 
-fail() {
-    [ -f "$notices" ] && sed 's/^/  service: /' "$notices" >&2
-    xs_fail "$*"
-}
-has_window() { [ -n "$(xs_main_window)" ]; }
-ringing() {
-    w=$(xs_main_window)
-    [ -n "$w" ] && [ "$(xs_caption "$w")" = Zephorin ] &&
-        [ "$(xprop -id "$w" WM_STATE | awk '/window state:/ {print $3}')" = Normal ]
-}
-minimised() { [ -z "$(xs_main_window)" ]; }
-lines() { grep -c "^$1" "$notices" 2>/dev/null || true; }
-has_lines() { [ "$(lines "$1")" -ge "$2" ]; }
+source "$(dirname "$0")/support/notices.sh"
 
 start_server() {
     rm -f "$notices"

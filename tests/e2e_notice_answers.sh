@@ -23,20 +23,7 @@ log="$XS_TMP/app.log"
 notices="$XS_TMP/notices"
 wayland=(WAYLAND_DISPLAY=wayland-test XDG_SESSION_TYPE=wayland)
 
-fail() {
-    [ -f "$log" ] && sed 's/^/  app: /' "$log" >&2
-    [ -f "$notices" ] && sed 's/^/  service: /' "$notices" >&2
-    xs_fail "$*"
-}
-has_window() { [ -n "$(xs_main_window)" ]; }
-ringing() {
-    w=$(xs_main_window)
-    [ -n "$w" ] && [ "$(xs_caption "$w")" = Zephorin ] &&
-        [ "$(xprop -id "$w" WM_STATE | awk '/window state:/ {print $3}')" = Normal ]
-}
-minimised() { [ -z "$(xs_main_window)" ]; }
-lines() { grep -c "^$1" "$notices" 2>/dev/null || true; }
-has_lines() { [ "$(lines "$1")" -ge "$2" ]; }
+source "$(dirname "$0")/support/notices.sh"
 active() { xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*' | xargs printf '%d'; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
