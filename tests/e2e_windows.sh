@@ -61,8 +61,9 @@ echo "first run: the message carries the program's icon"
 pid=$!
 xs_own "$pid"
 box=$(xs_wait_window zephorin) || xs_fail "no first-run message"
-sleep 0.3
-xprop -id "$box" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || xs_fail "the first-run message has no icon"
+has_icon() { xprop -id "$1" _NET_WM_ICON | grep -q 'Icon (32 x 32)'; }
+# The icon may be set a moment after the box shows: waited for, not slept for.
+xs_wait_for 10 has_icon "$box" || xs_fail "the first-run message has no icon"
 box_icon=$(icon "$box")
 xdotool windowactivate --sync "$box" key Return
 main=$(xs_wait_window Zephorin) || xs_fail "no main window after the message"
