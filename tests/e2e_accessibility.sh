@@ -24,10 +24,10 @@ xs_own "$!"
 has_line() { grep -qxF "$2" "$1" 2>/dev/null; }
 xs_wait_for 20 has_line "$alerts" ready || xs_fail "no listener for alerts"
 
-# The tree checked against the table's WHAT, looked at again for up to 20 s (the clock's first
-# tick writes the time; on a loaded machine a client's first call to the bus may time out), then
-# once more to say what fails: check_tree WHAT.
-check_tree() { xs_wait_for 20 $atspi check "$pid" "$1" 2>/dev/null || $atspi check "$pid" "$1"; }
+# The tree checked against the table's WHAT, looked at again for up to a minute (the clock's first
+# tick writes the time; on a loaded machine the bus may be slow to take a new client for a while),
+# then once more to say what fails: check_tree WHAT.
+check_tree() { xs_wait_for 60 $atspi check "$pid" "$1" 2>/dev/null || $atspi check "$pid" "$1"; }
 echo "the main window, 07:30 約束 planned with the mouse"
 xs_press "$main" hour 7
 xs_press "$main" minute 30
