@@ -33,10 +33,6 @@ active_is_program() {
     id=$(xdotool getactivewindow 2>/dev/null) || return 1
     [ "$(xdotool getwindowname "$id" 2>/dev/null)" = Zephorin ]
 }
-# The span of the ringing window's guard against stray keys, as the program defines it.
-guard_ms=$(sed -n 's/.*kStrayInputMs = \([0-9]*\);.*/\1/p' \
-    "$(dirname "$0")/../src/platform/widgets/StrayInput.h")
-[ -n "$guard_ms" ] || xs_fail "the guard's span is not found in StrayInput.h"
 
 echo "the settings area with keys: opened, the beep count changed, saved"
 # The first stop is the hour row; the minute and purpose rows, then スタート and 解除する,
@@ -64,7 +60,7 @@ xs_wait_for 10 caption_is Zephorin Normal || xs_fail "the alarm did not ring at 
 xs_wait_for 10 active_is_program || xs_fail "the ringing window did not take the focus"
 # No key counts until the keyboard has been quiet for the guard's span since the window came
 # forward, as the program saw it: a little after the window manager made it active.
-sleep "$(printf '%d.%03d' $(((guard_ms + 500) / 1000)) $(((guard_ms + 500) % 1000)))"
+xs_past_guard "$(xdotool getactivewindow)"
 keys Return
 xs_wait_exit "$pid"
 [ "$XS_EXIT_CODE" -eq 0 ] || xs_fail "exit code $XS_EXIT_CODE"

@@ -218,9 +218,12 @@ xs_press() {
     xs_click "$id" $(xs_at "$@")
 }
 
-# The ringing window's input guard (InputGuard's default): no click for this long after the
-# window came in front, no key until the keyboard has been quiet this long since then.
-XS_GUARD_MS=1000
+# The ringing window's input guard, read from the program's own definition (kStrayInputMs): no
+# press counts until this long after the window was seen, nor before the input has been quiet
+# this long.
+XS_GUARD_MS=$(sed -n 's/.*kStrayInputMs = \([0-9]*\);.*/\1/p' \
+    "$(dirname "${BASH_SOURCE[0]}")/../../src/platform/widgets/StrayInput.h")
+[ -n "$XS_GUARD_MS" ] || { echo "the guard's span is not found in StrayInput.h" >&2; exit 1; }
 # Room for a loaded machine: the program sees its activation after the window manager tells it.
 XS_GUARD_SLACK_MS=500
 
