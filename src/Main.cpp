@@ -32,6 +32,7 @@ void ResetPlan() {
 }
 
 std::int16_t BeepCounter = 0;
+int RingBeeps = 0;
 
 TMainForm::TMainForm() : TForm("MainForm") {
     BuildLayout();
@@ -60,6 +61,7 @@ void TMainForm::WireEvents() {
     AlarmTimer->OnTimer = [this] { AlarmTimerTimer(); };
     BeepTimer->OnTimer = [this] { BeepTimerTimer(); };
     MediaPlayer1->OnNotify = [this] { MediaPlayer1Notify(); };
+    MediaPlayer1->OnError = [this] { MediaPlayer1Error(); };
     SetUpSpeedButton->OnClick = [this] { SetUpSpeedButtonClick(); };
     SoundRadioGroup->OnClick = [this] { SoundRadioGroupClick(); };
     BeepScrollBar->OnChange = [this] { BeepScrollBarChange(); };

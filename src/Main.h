@@ -112,6 +112,8 @@ class TMainForm : public vcl::TForm {
     void MoreButtonClick();
     // An action chosen in the ringing's notification.
     void NoticeAction(const QString& key);
+    // Brings the alarm panel up in front; returns what rings (the purpose and the time).
+    QString ShowRinging();
 
     // The sound.
     void StartAlarmSound();
@@ -119,6 +121,11 @@ class TMainForm : public vcl::TForm {
     void PrepareAlarmSound();
     void BeepTimerTimer();
     void MediaPlayer1Notify();
+    void MediaPlayer1Error();
+    // Rings `count` beeps, the first now.
+    void StartBeeps(int count);
+    // The chosen file could not be played: beeps instead, BeepCount of them and at least five.
+    void RingBeepsInstead(const QString& why);
 
     // The settings area and the about box.
     void SetUpSpeedButtonClick();
@@ -196,3 +203,5 @@ QString PlanTime();
 
 // Ticks of the beep timer since the sound last started.
 extern std::int16_t BeepCounter;
+// The beeps the sound now ringing is to make: BeepCount, or more in place of a file.
+extern int RingBeeps;

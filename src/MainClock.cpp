@@ -2,6 +2,7 @@
 #include "Main.h"
 
 #include <QImageReader>
+#include <exception>
 
 #include "AlarmTime.h"
 #include "app.h"
@@ -104,6 +105,31 @@ void TMainForm::Fire(const alarmtime::Reading& now) {
     Armed = false;
     RangAt = now;
     AlarmTimer->SetEnabled(false);
+    // Whatever a step of the showing raises (a picture, a missing control), the alarm is heard
+    // and the notification posted; the error is reported after, as any handler's is.
+    std::exception_ptr failed;
+    QString what;
+    try {
+        what = ShowRinging();
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    // Last: the window is back and on top before anything is heard.
+    StartAlarmSound();
+    // Ringing, the alarm needs the machine awake no longer.
+    Awake->Release();
+    QList<sys::NotificationAction> actions{{"default", "表示"}, {"ok", OkButton->text()}};
+    if (MoreButton->isEnabled())
+        actions.append({"more", MoreButton->text()});
+    if (what.isEmpty())
+        what = TimePanel->Caption();
+    NoticeRinging(this, AlarmPanel, AlarmSender(), what, AlarmLabel->Caption(), actions,
+                  [this](const QString& key) { NoticeAction(key); });
+    if (failed)
+        std::rethrow_exception(failed);
+}
+
+QString TMainForm::ShowRinging() {
     AlarmGuard->Arm();
     RaiseAndFocus();
     SetCaption(app::kName);
@@ -119,15 +145,7 @@ void TMainForm::Fire(const alarmtime::Reading& now) {
     Application->ProcessMessages();
     SetFormStyle(fsStayOnTop);
     SetWindowState(wsNormal);
-    // Last: the window is back and on top before anything is heard.
-    StartAlarmSound();
-    // Ringing, the alarm needs the machine awake no longer.
-    Awake->Release();
-    QList<sys::NotificationAction> actions{{"default", "表示"}, {"ok", OkButton->text()}};
-    if (MoreButton->isEnabled())
-        actions.append({"more", MoreButton->text()});
-    NoticeRinging(this, AlarmPanel, AlarmSender(), what, AlarmLabel->Caption(), actions,
-                  [this](const QString& key) { NoticeAction(key); });
+    return what;
 }
 
 void TMainForm::NoticeAction(const QString& key) {

@@ -5,6 +5,7 @@
 
 #include "Info.h"
 #include "Main.h"
+#include "platform/system/SoundPlayer.h"
 #include "platform/system/SysUtils.h"
 #include "platform/system/WindowSystem.h"
 #include "platform/system/X11.h"
@@ -84,6 +85,9 @@ void PrintHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The program's own sound player, started by the program itself: nothing of the window.
+    if (argc == 3 && std::strcmp(argv[1], sys::audio::kPlayerOption) == 0)
+        return sys::audio::PlayerMain(argv[2]);
     const CommandLine line = ReadCommandLine(argc, argv);
     switch (line.asked) {
         case Asked::Help:

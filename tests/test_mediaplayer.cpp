@@ -10,6 +10,7 @@
 
 #include "SoundFixtures.h"
 #include "TestSupport.h"
+#include "platform/system/SoundFiles.h"
 #include "platform/system/SoundSystem.h"
 #include "platform/widgets/MPlayer.h"
 
@@ -399,7 +400,9 @@ class MediaPlayerTest : public QObject {
     void musicOutlivesDevice() {
         QVERIFY(sys::audio::Ready());
         QString error;
-        static sys::audio::Music kept = sys::audio::LoadMusic(Fixture("kept.mid", Melody()), error);
+        sys::audio::SoundFile file = sys::audio::ExamineSoundFile(Fixture("kept.mid", Melody()));
+        static sys::audio::Music kept =
+            sys::audio::LoadMusic(std::move(file.fd), file.whole, error);
         QVERIFY2(kept, qPrintable(error));
     }
 

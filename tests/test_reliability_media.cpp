@@ -1,5 +1,5 @@
 // Damaged sound files and portraits through the real firing: the alarm still comes forward with
-// its panel, stays silent, shows no box, keeps its portrait, and the window goes on working.
+// its panel, rings beeps where the sound cannot play, shows no box, keeps its portrait, and the window goes on working.
 #include <QBuffer>
 #include <QImage>
 #include <QProcess>
@@ -237,11 +237,12 @@ void TestReliabilityMedia::fire() {
         QVERIFY2(mayShow, "a damaged bitmap replaced the portrait");
         QCOMPARE(ImageOf(form->FaceImage).size(), QSize(64, 64));
     }
-    QVERIFY(!form->BeepTimer->Enabled());
-    audio_->Listen(mark, 600);
-    if (!mayPlay) {
-        QVERIFY2(audio_->Silent(mark), qPrintable(QString("peak %1").arg(audio_->Peak(mark))));
-    }
+    // What cannot play rings as beeps: refused, played out without a sound, or given up when
+    // nothing of it is heard (1.5 s); what may play of a damaged file plays, or beeps ring.
+    audio_->Listen(mark, 2500);
+    QVERIFY2(!audio_->Silent(mark), "the alarm is silent");
+    if (!mayPlay)
+        QTRY_VERIFY_WITH_TIMEOUT(form->BeepTimer->Enabled(), 2000);
     QCOMPARE(w.program->modals().asked.size(), 0);
 
     // Still working: the snooze puts it off and the next ringing comes as well.

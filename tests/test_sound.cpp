@@ -57,14 +57,15 @@ class SoundTest : public QObject {
         QTest::newRow("beep") << 1 << w << m << true << false << true;
         QTest::newRow("wave") << 2 << w << m << true << true << false;
         QTest::newRow("midi") << 3 << w << m << true << true << false;
-        QTest::newRow("wave, no path") << 2 << "" << m << false << false << false;
-        QTest::newRow("midi, no path") << 3 << w << "" << false << false << false;
-        QTest::newRow("wave, no file") << 2 << "gone.wav" << m << false << false << false;
-        QTest::newRow("midi, no file") << 3 << w << "gone.mid" << false << false << false;
-        QTest::newRow("wave, garbage") << 2 << "garbage.wav" << m << false << false << false;
-        QTest::newRow("midi, garbage") << 3 << w << "garbage.mid" << false << false << false;
-        QTest::newRow("wave, empty file") << 2 << "empty.wav" << m << false << false << false;
-        QTest::newRow("wave, cut header") << 2 << "cut.wav" << m << false << false << false;
+        // A file that cannot be played rings as beeps.
+        QTest::newRow("wave, no path") << 2 << "" << m << true << false << true;
+        QTest::newRow("midi, no path") << 3 << w << "" << true << false << true;
+        QTest::newRow("wave, no file") << 2 << "gone.wav" << m << true << false << true;
+        QTest::newRow("midi, no file") << 3 << w << "gone.mid" << true << false << true;
+        QTest::newRow("wave, garbage") << 2 << "garbage.wav" << m << true << false << true;
+        QTest::newRow("midi, garbage") << 3 << w << "garbage.mid" << true << false << true;
+        QTest::newRow("wave, empty file") << 2 << "empty.wav" << m << true << false << true;
+        QTest::newRow("wave, cut header") << 2 << "cut.wav" << m << true << false << true;
         // The player goes by content: a MIDI file behind the wave path plays as MIDI.
         QTest::newRow("wave path, MIDI file")
             << 2 << "melody named.wav" << m << true << true << false;
@@ -96,6 +97,34 @@ class SoundTest : public QObject {
             QTRY_VERIFY_WITH_TIMEOUT(!form->MediaPlayer1->IsOpen(), 15000);
         QVERIFY(!form->MediaPlayer1->IsOpen());
         QCOMPARE(program.modals().asked.size(), boxes);
+        form->BeepTimer->SetEnabled(false);
+    }
+
+    // In place of a file that cannot be played: BeepCount beeps, and never fewer than five.
+    void unplayableFileRingsBeeps_data() {
+        QTest::addColumn<QString>("wave");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("garbage, count 2") << "garbage.wav" << 2 << 5;
+        QTest::newRow("missing, count 7") << "gone.wav" << 7 << 7;
+    }
+    void unplayableFileRingsBeeps() {
+        QFETCH(QString, wave);
+        QFETCH(int, count);
+        QFETCH(int, beeps);
+        QTemporaryDir exe;
+        testing::Program program(exe.path());
+        TMainForm* form = program.form();
+        SoundKind = 2;
+        WavePath = File(wave);
+        BeepCount = std::int16_t(count);
+        // Ticks closer together than the second they take: the count is what is tested.
+        form->BeepTimer->SetInterval(300);
+        const qint64 mark = audio_->Written();
+        form->StartAlarmSound();
+        QTRY_VERIFY_WITH_TIMEOUT(!form->BeepTimer->Enabled(), 15000);
+        QVERIFY(audio_->Quiet(500));
+        QCOMPARE(audio_->Bursts(mark, -1, 80).size(), beeps);
     }
 
     // In the minute before the planned one the tick loads the chosen file ahead, and the alarm
@@ -148,7 +177,7 @@ class SoundTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!audio_->Silent(mark), 3000);
     }
 
-    // A chosen file that is not there leaves the alarm silent and says so on the log.
+    // A chosen file that is not there rings beeps instead and says so on the log.
     void missingFileSaysSo_data() {
         QTest::addColumn<int>("kind");
         QTest::newRow("wave") << 2;
@@ -163,8 +192,10 @@ class SoundTest : public QObject {
         w.form()->StartAlarmSound();
         QVERIFY(!w.form()->MediaPlayer1->IsOpen());
         const QStringList lines = log.messages(QtWarningMsg, "zephorin.sound");
-        QVERIFY2(lines.size() == 1 && lines[0] == "alarm sound not started: no file at " + WavePath,
+        QVERIFY2(lines.size() == 1 && lines[0] == "alarm sound not started: no file at " +
+                                                      WavePath + "; 5 beeps instead",
                  qPrintable(lines.join('\n')));
+        QVERIFY(w.form()->BeepTimer->Enabled());
     }
 
     // Played once and released; the next ringing opens it again and plays it from its start.

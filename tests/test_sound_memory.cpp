@@ -1,7 +1,7 @@
-// Every sound file, good or hostile, rings within the memory budget: the real alarm fires in a
+// Every sound file, good or hostile, rings within the memory budgets: the real alarm fires in a
 // process of its own (watched, and killed when it hangs) with the file the row makes, and the
-// process's peak resident memory while it rings is checked. Good files must still be heard;
-// hostile ones are refused and ring silent.
+// peak resident memory of that process and of its sound player while it rings is checked. Good
+// files must still be heard; hostile ones are refused, or end the player, and ring as beeps.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +21,7 @@
 #include "SoundFixtures.h"
 #include "TestSupport.h"
 #include "platform/system/SoundFiles.h"
+#include "platform/system/SoundSystem.h"
 #include "settings.h"
 
 using namespace sys;
@@ -29,8 +30,11 @@ using namespace testing::sound;
 
 namespace {
 
-// The budget: peak resident memory of the whole program while it rings.
-constexpr qint64 kBudgetBytes = 100'000'000;
+// The budgets: peak resident memory of the window's process while it rings, and of its player;
+// a portrait is read and decoded in the window's process, within the whole program's budget.
+constexpr qint64 kBudgetBytes = 45'000'000;
+constexpr qint64 kPlayerBudgetBytes = 100'000'000;
+constexpr qint64 kPortraitBudgetBytes = 100'000'000;
 // Set in a child process: the folder its parent prepared.
 const char kFolderVariable[] = "ZEPHORIN_SOUND_MEMORY_FOLDER";
 constexpr int kChildMs = 60000;
@@ -162,14 +166,21 @@ void RunRowInChild(const QString& folder) {
     QVERIFY2(run.passed, "the child failed:\n" + run.output);
 }
 
-// Checks the peak against the budget (not under a sanitizer, whose own memory is counted).
-#define CHECK_PEAK(what)                                                               \
-    do {                                                                               \
-        const qint64 peak = testing::MemoryNow().peak * 1024;                          \
-        qInfo("peak while %s: %.1f MB", what, peak / 1e6);                             \
-        QVERIFY(peak > 0);                                                             \
-        if (!kSanitized)                                                               \
-            QVERIFY2(peak <= kBudgetBytes, qPrintable(QString("%1 bytes").arg(peak))); \
+// Checks the peaks against the budgets (not under a sanitizer, whose own memory is counted): this
+// process's, and its player's while one runs (a player ended by its limits is within them).
+#define CHECK_PEAK(what, budget)                                                                  \
+    do {                                                                                    \
+        const qint64 peak = testing::MemoryNow().peak * 1024;                               \
+        qInfo("peak while %s: %.1f MB", what, peak / 1e6);                                  \
+        QVERIFY(peak > 0);                                                                  \
+        if (!kSanitized)                                                                    \
+            QVERIFY2(peak <= (budget), qPrintable(QString("%1 bytes").arg(peak)));          \
+        if (const qint64 player = audio::PlayerId()) {                                      \
+            const qint64 its = testing::MemoryNow(player).peak * 1024;                      \
+            qInfo("player's peak while %s: %.1f MB", what, its / 1e6);                      \
+            if (!kSanitized)                                                                \
+                QVERIFY2(its <= kPlayerBudgetBytes, qPrintable(QString("%1 bytes").arg(its))); \
+        }                                                                                   \
     } while (false)
 
 }  // namespace
@@ -287,7 +298,7 @@ void TestSoundMemory::chunkLayouts() {
 void TestSoundMemory::ringsWithinBudget_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("file");  // made by the parent in the row's folder
-    QTest::addColumn<bool>("heard");
+    QTest::addColumn<bool>("heard");  // the file itself is heard; else beeps ring in its place
 
     QTest::newRow("never-ending file of size 0 as the MIDI file")
         << int(Midi) << "/proc/self/pagemap" << false;
@@ -397,12 +408,12 @@ void TestSoundMemory::ringsWithinBudget() {
     const qint64 mark = audio.Written();
     w.tick(QTime(7, 30, 0));
     QVERIFY(form->AlarmPanel->isVisible());
+    // The file plays, or beeps ring in its place.
     QCOMPARE(form->MediaPlayer1->IsOpen(), heard);
-    // Until the sound comes: the synthesiser reads the whole song before its first sample.
-    // Refused files are given as long as it would take a file to be heard.
-    audio.Listen(mark, 500);
-    CHECK_PEAK("ringing");
-    QCOMPARE(!audio.Silent(mark), heard);
+    QCOMPARE(form->BeepTimer->Enabled(), !heard);
+    audio.Listen(mark, 1000);
+    CHECK_PEAK("ringing", kBudgetBytes);
+    QVERIFY2(!audio.Silent(mark), "the alarm is silent");
     QCOMPARE(w.program->modals().asked.size(), 0);
 }
 
@@ -457,7 +468,7 @@ void TestSoundMemory::portraitsWithinBudget() {
     QTest::qWait(200);
     const bool logged = !log->messages(QtWarningMsg, "zephorin.pictures").isEmpty();
     log.reset();
-    CHECK_PEAK("showing the portrait");
+    CHECK_PEAK("showing the portrait", kPortraitBudgetBytes);
     QCOMPARE(form->FaceImage->Picture().toImage() != before, shown);
     QCOMPARE(logged, !shown);
     QCOMPARE(w.program->modals().asked.size(), 0);

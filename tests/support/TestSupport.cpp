@@ -15,6 +15,7 @@
 
 #include "Info.h"
 #include "Main.h"
+#include "platform/system/SoundSystem.h"
 #include "platform/system/SysUtils.h"
 #include "platform/widgets/HandlerBoundary.h"
 #include "platform/widgets/Look.h"
@@ -267,8 +268,8 @@ int RunForked(const std::function<int()>& work, bool asNobody, rlim_t fileLimit)
     return WEXITSTATUS(status);
 }
 
-Memory MemoryNow() {
-    QFile status("/proc/self/status");
+Memory MemoryNow(qint64 pid) {
+    QFile status(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : "/proc/self/status");
     Memory m;
     if (!status.open(QIODevice::ReadOnly))
         return m;
@@ -356,3 +357,11 @@ QByteArray ReadFile(const QString& path) {
 }
 
 }  // namespace testing
+
+namespace {
+// A test program is no player: the sound it asks for is played by the real program's.
+void UseTheProgramsPlayer() {
+    sys::audio::SetPlayerProgram(QStringLiteral(ZEPHORIN_BINARY));
+}
+}  // namespace
+Q_COREAPP_STARTUP_FUNCTION(UseTheProgramsPlayer)

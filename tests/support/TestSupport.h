@@ -175,13 +175,13 @@ ChildRun RunCaseInChild(const QString& testCase, const QProcessEnvironment& env,
 int RunForked(const std::function<int()>& work, bool asNobody = false,
               rlim_t fileLimit = RLIM_INFINITY);
 
-// This process's resident memory in KiB, from /proc/self/status: its peak (since the start or
-// the last ResetPeakMemory) and now; -1 when unknown.
+// A process's resident memory in KiB (this one's unless `pid` is given), from its status under
+// /proc: its peak (since the start or the last ResetPeakMemory) and now; -1 when unknown.
 struct Memory {
     qint64 peak = -1;
     qint64 now = -1;
 };
-Memory MemoryNow();
+Memory MemoryNow(qint64 pid = 0);
 // Starts the peak over from the memory resident now; false where the kernel does not allow it.
 bool ResetPeakMemory();
 

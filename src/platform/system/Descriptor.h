@@ -10,13 +10,19 @@ namespace sys {
 // Closed on scope exit; -1 holds nothing.
 class Descriptor {
   public:
-    explicit Descriptor(int fd) : fd_(fd) {}
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
     ~Descriptor() {
         if (fd_ >= 0)
             ::close(fd_);
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other)
+            reset(std::exchange(other.fd_, -1));
+        return *this;
+    }
     bool ok() const { return fd_ >= 0; }
     int get() const { return fd_; }
     // Holds `fd` from now on, closing what it held.
@@ -25,6 +31,8 @@ class Descriptor {
             ::close(fd_);
         fd_ = fd;
     }
+    // Gives the descriptor up, unclosed.
+    int release() { return std::exchange(fd_, -1); }
     // Closes now; false, with errno set, when the close reports an error.
     bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
 

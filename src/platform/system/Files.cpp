@@ -41,4 +41,17 @@ CappedBytes ReadCapped(int fd, qint64 cap, qint64 sizeHint) {
     return read;
 }
 
+qint64 PreadAll(int fd, qint64 offset, char* out, qint64 n) {
+    qint64 got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, out + got, size_t(n - got), off_t(offset + got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += r;
+    }
+    return got;
+}
+
 }  // namespace sys

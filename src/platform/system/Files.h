@@ -26,4 +26,8 @@ struct CappedBytes {
 // only, so that a small file takes no more memory than it needs.
 CappedBytes ReadCapped(int fd, qint64 cap, qint64 sizeHint = 0);
 
+// Reads up to `n` bytes at `offset`, going on after short reads; returns how many it got (fewer
+// at the end, or where a read failed).
+qint64 PreadAll(int fd, qint64 offset, char* out, qint64 n);
+
 }  // namespace sys

@@ -94,19 +94,6 @@ QString SizeText(qint64 bytes) {
     return QStringLiteral("%1 bytes").arg(bytes);
 }
 
-qint64 PreadAll(int fd, qint64 offset, char* out, qint64 n) {
-    qint64 got = 0;
-    while (got < n) {
-        const ssize_t r = ::pread(fd, out + got, size_t(n - got), off_t(offset + got));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
-        got += r;
-    }
-    return got;
-}
-
 // Kinds the mixer streams from disk, a piece at a time.
 bool Streamed(const QByteArray& head) {
     const bool mpegFrame =
@@ -247,8 +234,9 @@ QString ChunkLayoutFault(const ReadAt& read, qint64 size) {
 
 SoundFile ExamineSoundFile(const QString& fileName) {
     SoundFile file;
-    const Descriptor fd(::open(QFile::encodeName(fileName).constData(),
-                               O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    file.fd.reset(::open(QFile::encodeName(fileName).constData(),
+                         O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const Descriptor& fd = file.fd;
     if (!fd.ok()) {
         file.error = ErrorText(errno);
         return file;
@@ -296,11 +284,24 @@ SoundFile ExamineSoundFile(const QString& fileName) {
         file.error = tooLarge.arg(SizeText(size));
         return file;
     }
+    if (!head.startsWith("MThd")) {
+        // Read by the player, under its cap and its limits.
+        file.whole = true;
+        file.bytes = std::move(head);
+        return file;
+    }
+    // Its events are counted here, before a player starts for it; the file alone would take
+    // the synthesiser past its budget beyond this size, and this process reads no more.
+    const QString tooLargeMidi = QStringLiteral("%1, too large for a MIDI file to play");
+    if (size > kMidiReadMax) {
+        file.error = tooLargeMidi.arg(SizeText(size));
+        return file;
+    }
     // Read to the end, whatever the size said; a read that fails ends it as the end would.
-    CappedBytes whole = ReadCapped(fd.get(), kWholeSoundMax, size);
+    CappedBytes whole = ReadCapped(fd.get(), kMidiReadMax, size);
     if (whole.overCap) {
         file.error =
-            tooLarge.arg(QStringLiteral("more than %1 read").arg(SizeText(kWholeSoundMax)));
+            tooLargeMidi.arg(QStringLiteral("more than %1 read").arg(SizeText(kMidiReadMax)));
         return file;
     }
     QByteArray bytes = std::move(whole.bytes);

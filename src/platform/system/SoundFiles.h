@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/system/Descriptor.h"
+
 namespace sys::audio {
 
 // The most the mixer is given of a file it reads whole (MIDI, modules, a kind it does not
@@ -25,6 +27,9 @@ inline constexpr qint64 kTagMax = qint64(16) << 20;
 inline constexpr int kChunksMax = 1024;
 // What the synthesiser may spend on a MIDI file's events and its copies of the file.
 inline constexpr qint64 kMidiBudget = qint64(32) << 20;
+// The most of a MIDI file the window's process reads to count its events: past it, the copies
+// of the file alone come near kMidiBudget.
+inline constexpr qint64 kMidiReadMax = qint64(8) << 20;
 
 // A MIDI file as the synthesiser will hold it.
 struct MidiCost {
@@ -50,15 +55,17 @@ using ReadAt = std::function<qint64(qint64 offset, char* out, qint64 n)>;
 // them; empty when it is acceptable or no such file. `size` is the file's size.
 QString ChunkLayoutFault(const ReadAt& read, qint64 size);
 
-// A sound file looked at before the mixer is given it.
+// A sound file looked at before the player is given it.
 struct SoundFile {
     QString error;       // why it is refused; empty when it may be played
-    bool whole = false;  // the mixer reads it whole: `bytes` is all of it, to be handed over
-    QByteArray bytes;    // whole: the file; else its first bytes
+    bool whole = false;  // the mixer reads it whole (the player reads it, with the cap)
+    QByteArray bytes;    // its first bytes; a MIDI file's all
+    Descriptor fd;       // the file open for reading: what the player gets, never the name
 };
 
 // Opens `fileName` (without waiting on a FIFO) and decides how the mixer may have it: streamed
-// from disk when its layout is bounded, read here with a cap on the bytes read, or refused.
+// from the file when its layout is bounded, read whole with a cap on the bytes read, or refused.
+// A MIDI file is read here, with the cap, for its events are counted before a player starts.
 SoundFile ExamineSoundFile(const QString& fileName);
 
 }  // namespace sys::audio

@@ -1,526 +1,634 @@
 #include "platform/system/SoundSystem.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QObject>
 #include <QPointer>
-#include <QVector>
-#include <atomic>
-#include <cmath>
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <chrono>
 #include <cstring>
+#include <deque>
 #include <memory>
-#include <numbers>
-#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
+#include "platform/system/Files.h"
 #include "platform/system/Log.h"
+#include "platform/system/PlayerLink.h"
+#include "platform/system/SoundPlayer.h"
+
+extern char** environ;
 
 namespace sys::audio {
 
 namespace {
 
-// The functions of SDL and SDL_mixer this program calls, looked up when the library is loaded.
-// The headers give types and constants only; every call goes through this table.
-#define ZEPHORIN_SDL_FUNCTIONS(X) \
-    X(SDL_SetHint)                \
-    X(SDL_InitSubSystem)          \
-    X(SDL_QuitSubSystem)          \
-    X(SDL_Quit)                   \
-    X(SDL_GetError)               \
-    X(SDL_RWFromFile)             \
-    X(SDL_RWFromConstMem)         \
-    X(Mix_OpenAudioDevice)        \
-    X(Mix_QuerySpec)              \
-    X(Mix_SetSoundFonts)          \
-    X(Mix_HookMusicFinished)      \
-    X(Mix_QuickLoad_RAW)          \
-    X(Mix_FreeChunk)              \
-    X(Mix_PlayChannelTimed)       \
-    X(Mix_HaltChannel)            \
-    X(Mix_LoadMUS_RW)             \
-    X(Mix_GetMusicType)           \
-    X(Mix_FreeMusic)              \
-    X(Mix_PlayMusic)              \
-    X(Mix_HaltMusic)              \
-    X(Mix_CloseAudio)             \
-    X(Mix_Quit)
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
-struct Sdl {
-#define ZEPHORIN_SDL_POINTER(name) decltype(&::name) name = nullptr;
-    ZEPHORIN_SDL_FUNCTIONS(ZEPHORIN_SDL_POINTER)
-#undef ZEPHORIN_SDL_POINTER
-};
+// The player's first answer, its device open (a sound server may take a while to answer).
+constexpr int kHelloMs = 3000;
+// A player whose mixer shows no progress for this long is taken for hung.
+constexpr int kStallMs = 800;
+// How often the player is looked at.
+constexpr int kWatchMs = 100;
+// After the last sound, with nothing loaded, nothing held: then the player ends.
+constexpr int kIdleMs = 3000;
+// What PrepareSound holds it for: the minute before the alarm, and a margin.
+constexpr int kPrepareHoldMs = 90'000;
+// A music not heard this long after it started is given up: a damaged file that plays nothing
+// and never ends is no alarm.
+constexpr int kHeardWithinMs = 1500;
+// A player that ends on its own after Quit, before it is killed.
+constexpr int kQuitMs = 500;
+// Starts allowed in kStartsSpan: a player that fails at every start is not started for ever.
+constexpr int kStartsMax = 8;
+constexpr auto kStartsSpan = std::chrono::seconds(60);
 
-constexpr int kRate = 44100;
-constexpr int kChannels = 2;
-constexpr int kBufferFrames = 512;  // about 12 ms: the alarm is heard at once
-constexpr int kBeepChannel = 0;
-constexpr double kBeepHz = 880.0;
-constexpr int kBeepMs = 150;
-constexpr int kBeepFadeMs = 10;
+QString& PlayerProgramPath() {
+    static QString path;
+    return path;
+}
 
-// Installed General MIDI soundfonts, best first: Debian's timgm6mb-soundfont, then the names
-// other soundfont packages install.
-const char* const kSoundFonts[] = {
-    "/usr/share/sounds/sf2/TimGM6mb.sf2",
-    "/usr/share/sounds/sf2/default-GM.sf2",
-    "/usr/share/soundfonts/default.sf2",
-    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-};
+QString ExitText(int status) {
+    if (WIFEXITED(status))
+        return QStringLiteral("exit code %1").arg(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return QStringLiteral("signal %1 (%2)")
+            .arg(WTERMSIG(status))
+            .arg(QString::fromLocal8Bit(::strsignal(WTERMSIG(status))));
+    return QStringLiteral("status %1").arg(status);
+}
 
-// The ticket of the music now on the channel, read by the mixer's finished callback. Written
-// only while no music plays, so the callback always sees the ticket of the music that ended.
-std::atomic<std::uint64_t> playingTicket{0};
-// Where that callback hands the ticket over; set while the mixer may run the callback.
-std::atomic<QObject*> relay{nullptr};
-
-// SDL_mixer, and SDL as its dependency, loaded for this process; its symbols stay its own.
-constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
-
-class Library {
+// One running player process, owned while it runs and reaped when it goes.
+class Process {
   public:
-    Library() {
-        handle_ = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (!handle_) {
-            error_ = QString::fromLocal8Bit(dlerror());
+    // Starts the program as the player; null, with `error` set, when it does not start.
+    static std::unique_ptr<Process> Spawn(QString& error) {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
+            error = QStringLiteral("no socket for the sound player: ") + ErrorText(errno);
+            return nullptr;
+        }
+        Descriptor ours(pair[0]);
+        Descriptor theirs(pair[1]);
+        ::fcntl(ours.get(), F_SETFL, ::fcntl(ours.get(), F_GETFL) | O_NONBLOCK);
+        const QByteArray program = PlayerProgramPath().isEmpty()
+                                       ? QByteArray("/proc/self/exe")
+                                       : QFile::encodeName(PlayerProgramPath());
+        constexpr int kChildSocket = 3;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        // dup2 clears close-on-exec on the copy; everything else of this process is closed.
+        posix_spawn_file_actions_adddup2(&actions, theirs.get(), kChildSocket);
+        posix_spawn_file_actions_addclosefrom_np(&actions, kChildSocket + 1);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        // The player's signals are its own: none blocked, none ignored but as the default.
+        sigset_t none, all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &all);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        const QByteArray socketArgument = QByteArray::number(kChildSocket);
+        char* argv[] = {const_cast<char*>("zephorin"), const_cast<char*>(kPlayerOption),
+                        const_cast<char*>(socketArgument.constData()), nullptr};
+        // The synthesiser's OpenMP would start a thread a core, each stack a share of the
+        // player's budget; one is enough for an alarm's melody. Read as the program starts.
+        QList<QByteArray> variables;
+        for (char** v = environ; *v; ++v) {
+            if (std::strncmp(*v, "OMP_NUM_THREADS=", 16) != 0)
+                variables.append(QByteArray(*v));
+        }
+        variables.append("OMP_NUM_THREADS=1");
+        std::vector<char*> envp;
+        for (QByteArray& v : variables)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        pid_t pid = 0;
+        const int failed =
+            ::posix_spawn(&pid, program.constData(), &actions, &attributes, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        if (failed != 0) {
+            error = QStringLiteral("the sound player did not start (%1): %2")
+                        .arg(QString::fromLocal8Bit(program), ErrorText(failed));
+            return nullptr;
+        }
+        auto process = std::unique_ptr<Process>(new Process(pid, std::move(ours)));
+        return process;
+    }
+
+    ~Process() { End(false); }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t Pid() const { return pid_; }
+    int Socket() const { return socket_.get(); }
+    int PidFd() const { return pidFd_.get(); }
+
+    // Ends it: asked to quit first when `gently` (so that its device closes cleanly), killed
+    // otherwise or when it does not quit in time. Reaped, and its peak memory logged.
+    void End(bool gently) {
+        if (pid_ <= 0)
             return;
+        if (gently && link::Send(socket_.get(), link::Kind::Quit))
+            WaitGone(kQuitMs);
+        socket_.reset();
+        if (!reaped_) {
+            ::kill(pid_, SIGKILL);
+            WaitGone(-1);
         }
-        // A handle's lookup covers its dependencies, so SDL's own functions come from here too.
-#define ZEPHORIN_SDL_BIND(name) Bind(sdl_.name, #name);
-        ZEPHORIN_SDL_FUNCTIONS(ZEPHORIN_SDL_BIND)
-#undef ZEPHORIN_SDL_BIND
-        if (!error_.isEmpty()) {
-            dlclose(handle_);
-            handle_ = nullptr;
-        }
+        pid_ = 0;
     }
 
-    ~Library() {
-        if (handle_)
-            dlclose(handle_);
+    // Reaps it if it has ended, without waiting; true once it has.
+    bool Reap() {
+        if (reaped_)
+            return true;
+        int status = 0;
+        rusage usage{};
+        const pid_t got = ::wait4(pid_, &status, WNOHANG, &usage);
+        if (got != pid_)
+            return false;
+        reaped_ = true;
+        status_ = status;
+        peakKiB_ = usage.ru_maxrss;
+        qCInfo(LogSound).noquote() << QStringLiteral("the sound player %1 ended: %2, peak %3 KiB")
+                                          .arg(pid_)
+                                          .arg(ExitText(status))
+                                          .arg(peakKiB_);
+        return true;
     }
 
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
-
-    const Sdl* Get() const {
-        return handle_ ? &sdl_ : nullptr;
-    }
-    const QString& Error() const {
-        return error_;
-    }
+    bool Reaped() const { return reaped_; }
+    int Status() const { return status_; }
+    long PeakKiB() const { return peakKiB_; }
 
   private:
-    template <class F>
-    void Bind(F& function, const char* name) {
-        void* address = dlsym(handle_, name);
-        if (address)
-            function = reinterpret_cast<F>(address);
-        else if (error_.isEmpty())
-            error_ = QStringLiteral("%1 has no %2").arg(kMixerLibrary, name);
+    Process(pid_t pid, Descriptor socket) : pid_(pid), socket_(std::move(socket)) {
+        pidFd_.reset(int(::syscall(SYS_pidfd_open, pid, 0)));
     }
 
-    void* handle_ = nullptr;
-    Sdl sdl_;
-    QString error_;
-};
-
-// libasound writes its errors (a missing card, an unknown device) straight to standard error
-// unless the program gives it a handler. SDL loads that same library, one copy per process, so
-// the handler set here takes its lines into the sound log, where the log rules reach them. They
-// are detail: the log's warning says already that the device did not open, and why.
-class AlsaErrors {
-  public:
-    AlsaErrors() {
-        handle_ = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!handle_)
-            return;  // no ALSA here, and nothing of it to hear
-        set_ = reinterpret_cast<SetHandler>(dlsym(handle_, "snd_lib_error_set_handler"));
-        if (set_)
-            set_(&AlsaErrors::Log);
-    }
-    ~AlsaErrors() {
-        if (set_)
-            set_(nullptr);
-        if (handle_)
-            dlclose(handle_);
-    }
-    AlsaErrors(const AlsaErrors&) = delete;
-    AlsaErrors& operator=(const AlsaErrors&) = delete;
-
-  private:
-    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    using SetHandler = int (*)(Handler);
-
-    // Also on the mixer's audio thread; the log is safe there.
-    static void Log(const char* file, int line, const char* function, int error, const char* format,
-                    ...) {
-        char text[512];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(text, sizeof text, format, args);
-        va_end(args);
-        QString message = QStringLiteral("ALSA: %1 (%2:%3, %4)")
-                              .arg(QString::fromLocal8Bit(text), QString::fromLocal8Bit(file))
-                              .arg(line)
-                              .arg(QString::fromLocal8Bit(function));
-        if (error != 0)
-            message +=
-                QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(std::abs(error)));
-        qCDebug(LogSound).noquote() << message;
-    }
-
-    void* handle_ = nullptr;
-    SetHandler set_ = nullptr;
-};
-
-class Device {
-  public:
-    Device() {
-        if (!library_.Get()) {
-            error_ = library_.Error();
-            qCWarning(LogSound).noquote() << "no sound: the sound library did not load:" << error_;
-            return;
-        }
-        const Sdl& sdl = *library_.Get();
-        // SDL must not take over SIGINT and SIGTERM from the application.
-        sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
-            error_ = QString::fromUtf8(sdl.SDL_GetError());
-            qCWarning(LogSound).noquote() << "no sound: SDL's audio did not start:" << error_;
-            return;
-        }
-        sdlUp_ = true;
-        if (sdl.Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kChannels, kBufferFrames, nullptr, 0) <
-            0) {
-            error_ = LastError();  // Mix_GetError is SDL_GetError
-            qCWarning(LogSound).noquote() << "no sound: the sound device did not open:" << error_;
-            return;
-        }
-        mixerUp_ = true;
-        if (qEnvironmentVariableIsEmpty("SDL_SOUNDFONTS")) {
-            for (const char* path : kSoundFonts) {
-                if (QFileInfo(path).isFile()) {
-                    soundFont_ = path;
-                    break;
-                }
+    // Waits for the end up to `ms` (-1: for as long as it takes; it was killed).
+    void WaitGone(int ms) {
+        const auto until = Clock::now() + milliseconds(ms < 0 ? 0 : ms);
+        while (!Reap()) {
+            const auto left =
+                std::chrono::duration_cast<milliseconds>(until - Clock::now()).count();
+            if (ms >= 0 && left <= 0)
+                return;
+            if (pidFd_.ok()) {
+                pollfd fd{pidFd_.get(), POLLIN, 0};
+                ::poll(&fd, 1, ms < 0 ? 100 : int(left));
+            } else {
+                ::usleep(2000);
             }
-            if (soundFont_.isEmpty())
-                qCInfo(LogSound) << "no General MIDI soundfont is installed";
-            else if (!sdl.Mix_SetSoundFonts(soundFont_.toLocal8Bit().constData()))
-                qCWarning(LogSound).noquote()
-                    << QStringLiteral("the synthesiser did not take %1: %2")
-                           .arg(soundFont_, LastError());
-        } else {
-            soundFont_ = qEnvironmentVariable("SDL_SOUNDFONTS");
         }
-        relay_ = std::make_unique<QObject>();
-        relay = relay_.get();
-        sdl.Mix_HookMusicFinished(&Device::MusicFinished);
-        MakeBeep();
     }
 
-    ~Device() {
-        const Sdl* sdl = library_.Get();
-        if (!sdl)
-            return;
-        if (mixerUp_) {
-            // Taken under the audio lock: once it returns, no callback runs or will run.
-            sdl->Mix_HookMusicFinished(nullptr);
-            relay = nullptr;
-            sdl->Mix_HaltChannel(-1);
-            sdl->Mix_HaltMusic();
-            // What is still loaded goes with the device; its handles then let go of nothing.
-            // In the reverse order of their making: the musics, the beep, the mixer.
-            for (const auto& [id, loaded] : musics_)
-                sdl->Mix_FreeMusic(loaded.music);
-            musics_.clear();
-            if (beep_)
-                sdl->Mix_FreeChunk(beep_);
-            beep_ = nullptr;
-            sdl->Mix_CloseAudio();
-            sdl->Mix_Quit();
+    pid_t pid_;
+    Descriptor socket_;
+    Descriptor pidFd_;
+    bool reaped_ = false;
+    int status_ = 0;
+    long peakKiB_ = 0;
+};
+
+// The one player of this process and what it holds: the side of the program that plays.
+class Sound : public QObject {
+  public:
+    static Sound& Get() {
+        static Sound* sound = nullptr;
+        if (!sound) {
+            sound = new Sound;
+            // The player ends while the application, whose thread watches it, still exists.
+            if (QCoreApplication::instance())
+                qAddPostRoutine([] { Get().End(QStringLiteral("the program ends"), true); });
         }
-        if (sdlUp_)
-            sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        // Nothing of SDL may be left running once library_ unloads it.
-        sdl->SDL_Quit();
+        return *sound;
     }
 
-    Device(const Device&) = delete;
-    Device& operator=(const Device&) = delete;
+    bool Ready() {
+        if (running_)
+            return true;
+        if (final_)
+            return false;
+        const auto now = Clock::now();
+        while (!starts_.empty() && now - starts_.front() > kStartsSpan)
+            starts_.pop_front();
+        if (int(starts_.size()) >= kStartsMax) {
+            error_ = QStringLiteral("the sound player failed %1 times in a minute").arg(kStartsMax);
+            return false;
+        }
+        starts_.push_back(now);
+        QString error;
+        std::unique_ptr<Process> process = Process::Spawn(error);
+        if (!process) {
+            error_ = error;
+            qCWarning(LogSound).noquote() << "no sound:" << error;
+            return false;
+        }
+        process_ = std::move(process);
+        ++generation_;
+        lastProgress_ = Clock::now();
+        mixed_ = 0;
+        link::Message hello;
+        if (!Await(link::Kind::Hello, std::nullopt, kHelloMs, hello))
+            return false;  // Await said why
+        if (hello.a == 0) {
+            // No device, no library: final, as a device that does not open always was.
+            final_ = true;
+            error_ = hello.text;
+            qCWarning(LogSound).noquote() << "no sound:" << hello.text;
+            EndProcess(true);
+            return false;
+        }
+        soundFont_ = hello.text;
+        error_.clear();
+        running_ = true;
+        Watch();
+        qCDebug(LogSound) << "the sound player" << process_->Pid() << "is ready";
+        return true;
+    }
 
-    bool Ok() const { return mixerUp_; }
     const QString& Error() const { return error_; }
     const QString& SoundFont() const { return soundFont_; }
+    qint64 PlayerId() const { return running_ ? process_->Pid() : 0; }
+    std::uint64_t Generation() const { return running_ ? generation_ : 0; }
 
-    // Only while the mixer is up. Returns the new music's number, or 0 with `error` set.
-    std::uint64_t Load(const QString& fileName, QString& error) {
-        // Opened as a stream, the mixer looks at the content; by name it would trust the
-        // extension.
-        SDL_RWops* stream = Lib().SDL_RWFromFile(QFile::encodeName(fileName).constData(), "rb");
-        if (!stream) {
-            error = LastError();
+    std::uint64_t Load(int fd, bool whole, QString& error, int waitMs) {
+        if (!Ready()) {
+            error = error_;
             return 0;
         }
-        return Take(Lib().Mix_LoadMUS_RW(stream, 1), {}, error);
-    }
-
-    // The same for a file read whole already: the mixer reads these bytes, not the file.
-    std::uint64_t Load(QByteArray bytes, QString& error) {
-        SDL_RWops* stream = Lib().SDL_RWFromConstMem(bytes.constData(), int(bytes.size()));
-        if (!stream) {
-            error = LastError();
+        const std::uint64_t id = ++lastMusic_;
+        if (!link::Send(process_->Socket(), link::Kind::Load, id, whole ? 1 : 0, {}, fd)) {
+            error = QStringLiteral("the sound player took no file: ") + ErrorText(errno);
+            Lose(error);
             return 0;
         }
-        Mix_Music* music = Lib().Mix_LoadMUS_RW(stream, 1);
-        // The synthesiser and the module player make copies of their own as they load; a
-        // decoder that streams keeps reading these bytes while it plays.
-        if (music) {
-            const Mix_MusicType type = Lib().Mix_GetMusicType(music);
-            if (type == MUS_MID || type == MUS_MOD)
-                bytes.clear();
+        link::Message answer;
+        if (!Await(link::Kind::Loaded, id, waitMs, answer)) {
+            error = error_;
+            return 0;
         }
-        return Take(music, std::move(bytes), error);
+        if (answer.b == 0) {
+            error = answer.text;
+            return 0;
+        }
+        musics_.insert(id);
+        Used();
+        return id;
     }
 
-    void Free(std::uint64_t id) noexcept {
-        const auto it = musics_.find(id);
-        if (it == musics_.end())
+    void Free(std::uint64_t id, std::uint64_t generation) noexcept {
+        if (!running_ || generation != generation_ || !musics_.erase(id))
             return;
-        Lib().Mix_FreeMusic(it->second.music);
-        musics_.erase(it);
+        link::Send(process_->Socket(), link::Kind::Free, id);
+        Used();
     }
 
-    std::uint64_t Start(std::uint64_t musicId, std::function<void()> ended) {
-        const auto music = musics_.find(musicId);
-        if (music == musics_.end())
+    std::uint64_t Start(std::uint64_t id, std::uint64_t generation, std::function<void()> ended,
+                        std::function<void(const QString&)> lost) {
+        if (!running_ || generation != generation_ || !musics_.count(id))
             return 0;
-        Stop(current_);
-        Lib().Mix_HaltMusic();  // whatever else held the channel; no callback is ours any more
+        Stop(ticket_);
         const std::uint64_t ticket = ++lastTicket_;
-        playingTicket = ticket;
-        if (Lib().Mix_PlayMusic(music->second.music, 0) != 0) {
-            playingTicket = 0;
-            qCWarning(LogSound).noquote() << "the mixer did not start the music:" << LastError();
+        if (!link::Send(process_->Socket(), link::Kind::Play, id, ticket)) {
+            Lose(QStringLiteral("the sound player took no request: ") + ErrorText(errno));
             return 0;
         }
-        current_ = ticket;
+        link::Message answer;
+        if (!Await(link::Kind::Started, ticket, kLoadNowMs, answer))
+            return 0;
+        if (answer.b == 0) {
+            qCWarning(LogSound).noquote() << "the mixer did not start the music:" << answer.text;
+            return 0;
+        }
+        ticket_ = ticket;
         ended_ = std::move(ended);
+        lost_ = std::move(lost);
+        heard_ = false;
+        startedAt_ = Clock::now();
+        Used();
         return ticket;
     }
 
     void Stop(std::uint64_t ticket) noexcept {
-        if (ticket == 0 || ticket != current_)
+        if (ticket == 0 || ticket != ticket_)
             return;
-        current_ = 0;
+        ticket_ = 0;
         ended_ = nullptr;
-        // Halting runs the finished callback here and now; its ticket is no longer current.
-        Lib().Mix_HaltMusic();
-        playingTicket = 0;
+        lost_ = nullptr;
+        if (running_)
+            link::Send(process_->Socket(), link::Kind::Stop, ticket);
+        Used();
     }
 
-    bool Playing(std::uint64_t ticket) const { return ticket != 0 && ticket == current_; }
+    bool Playing(std::uint64_t ticket) const { return ticket != 0 && ticket == ticket_; }
 
     void Beep() {
-        if (beep_ && Lib().Mix_PlayChannelTimed(kBeepChannel, beep_, 0, -1) < 0)
-            qCWarning(LogSound).noquote() << "the mixer did not play the beep:" << LastError();
+        if (!Ready())
+            return;
+        if (!link::Send(process_->Socket(), link::Kind::Beep))
+            Lose(QStringLiteral("the sound player took no beep: ") + ErrorText(errno));
+        Used();
+    }
+
+    void Hold(int ms) {
+        holdUntil_ = std::max(holdUntil_, Clock::now() + milliseconds(ms));
+    }
+
+    // Ends the player; a playback it held is lost with `why`. Gently: asked to quit first.
+    void End(const QString& why, bool gently) {
+        if (!process_)
+            return;
+        qCDebug(LogSound).noquote() << "the sound player ends:" << why;
+        Drop(why);
+        EndProcess(gently);
+    }
+
+    void Lose(const QString& why) {
+        if (!process_)
+            return;
+        error_ = why;
+        qCWarning(LogSound).noquote() << "the sound player failed:" << why;
+        Drop(why);
+        EndProcess(false);
     }
 
   private:
-    // Only while the mixer is up: everything but the constructor and destructor.
-    const Sdl& Lib() const { return *library_.Get(); }
-    QString LastError() const { return QString::fromUtf8(Lib().SDL_GetError()); }
+    Sound() = default;
 
-    std::uint64_t Take(Mix_Music* music, QByteArray bytes, QString& error) {
-        if (!music) {
-            error = LastError();  // Mix_GetError is SDL_GetError
-            return 0;
+    // Stops the playback on the channel and reports it lost, the player kept.
+    void GiveUp(const QString& why) {
+        std::function<void(const QString&)> lost = std::exchange(lost_, nullptr);
+        qCWarning(LogSound).noquote() << "the music is given up:" << why;
+        Stop(ticket_);
+        if (lost)
+            QMetaObject::invokeMethod(this, [lost, why] { lost(why); }, Qt::QueuedConnection);
+    }
+
+    void Used() { lastUse_ = Clock::now(); }
+
+    // What the player held is gone with it.
+    void Drop(const QString& why) {
+        running_ = false;
+        musics_.clear();
+        watch_.reset();
+        socketNotifier_.reset();
+        endNotifier_.reset();
+        if (ticket_ != 0) {
+            ticket_ = 0;
+            ended_ = nullptr;
+            if (std::function<void(const QString&)> lost = std::exchange(lost_, nullptr))
+                QMetaObject::invokeMethod(
+                    this, [lost, why] { lost(why); }, Qt::QueuedConnection);
         }
-        const std::uint64_t id = ++lastMusic_;
-        musics_.emplace(id, Loaded{music, std::move(bytes)});
-        return id;
     }
 
-    // The mixer's audio thread: nothing but hand the ticket over to the user-interface thread.
-    static void MusicFinished();
-    void Ended(std::uint64_t ticket) {
-        if (ticket == 0 || ticket != current_)
-            return;  // stopped or replaced meanwhile
-        current_ = 0;
-        std::function<void()> ended = std::move(ended_);
-        ended_ = nullptr;
-        if (ended)
-            ended();
+    void EndProcess(bool gently) {
+        std::unique_ptr<Process> process = std::move(process_);
+        if (process)
+            process->End(gently);
+        running_ = false;
     }
 
-    // A sine tone with short ramps so it starts and stops without clicks.
-    void MakeBeep() {
-        int rate = 0;
-        Uint16 format = 0;
-        int channels = 0;
-        if (!Lib().Mix_QuerySpec(&rate, &format, &channels) || format != AUDIO_S16SYS ||
-            channels < 1) {
-            qCWarning(LogSound) << "no beep: the device is not 16-bit, or has no channels";
+    void Watch() {
+        socketNotifier_ = std::make_unique<QSocketNotifier>(process_->Socket(),
+                                                            QSocketNotifier::Read);
+        QObject::connect(socketNotifier_.get(), &QSocketNotifier::activated, this,
+                         [this] { Drain(); });
+        if (process_->PidFd() >= 0) {
+            endNotifier_ =
+                std::make_unique<QSocketNotifier>(process_->PidFd(), QSocketNotifier::Read);
+            QObject::connect(endNotifier_.get(), &QSocketNotifier::activated, this,
+                             [this] { Drain(); });
+        }
+        watch_ = std::make_unique<QTimer>();
+        QObject::connect(watch_.get(), &QTimer::timeout, this, [this] { Look(); });
+        watch_->start(kWatchMs);
+    }
+
+    // Takes what the player said; false once it has gone.
+    bool Drain() {
+        if (!process_)
+            return false;
+        for (;;) {
+            link::Message message;
+            switch (link::Receive(process_->Socket(), message, false)) {
+                case link::Got::Nothing:
+                    return true;
+                case link::Got::Closed:
+                    Lose(Gone());
+                    return false;
+                case link::Got::Message:
+                    Take(message);
+                    break;
+            }
+        }
+    }
+
+    // Why the player went: its end, once reaped, or that it closed its end.
+    QString Gone() {
+        for (int i = 0; i < 50 && process_ && !process_->Reap(); ++i)
+            ::usleep(1000);
+        if (process_ && process_->Reaped())
+            return QStringLiteral("it ended with %1").arg(ExitText(process_->Status()));
+        return QStringLiteral("it closed its end");
+    }
+
+    void Look() {
+        if (!Drain())
+            return;
+        const auto now = Clock::now();
+        if (now - lastProgress_ > milliseconds(kStallMs)) {
+            Lose(QStringLiteral("no sign of its mixer for %1 ms")
+                     .arg(std::chrono::duration_cast<milliseconds>(now - lastProgress_).count()));
             return;
         }
-        const int frames = rate * kBeepMs / 1000;
-        const int fade = rate * kBeepFadeMs / 1000;
-        beepSamples_.resize(frames * channels);
-        for (int i = 0; i < frames; ++i) {
-            double gain = 0.5;
-            if (i < fade)
-                gain *= double(i) / fade;
-            else if (i >= frames - fade)
-                gain *= double(frames - 1 - i) / fade;
-            const double v = gain * std::sin(2 * std::numbers::pi * kBeepHz * i / rate);
-            for (int c = 0; c < channels; ++c)
-                beepSamples_[i * channels + c] = static_cast<Sint16>(std::lround(v * 32767));
+        if (ticket_ != 0 && !heard_ && now - startedAt_ > milliseconds(kHeardWithinMs)) {
+            GiveUp(QStringLiteral("nothing heard of it in %1 ms").arg(kHeardWithinMs));
+            return;
         }
-        beep_ = Lib().Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(beepSamples_.data()),
-                                        static_cast<Uint32>(beepSamples_.size() * sizeof(Sint16)));
-        if (!beep_)
-            qCWarning(LogSound).noquote() << "no beep: the mixer did not take it:" << LastError();
+        if (musics_.empty() && ticket_ == 0 && now - lastUse_ > milliseconds(kIdleMs) &&
+            now > holdUntil_)
+            End(QStringLiteral("nothing to play"), true);
     }
 
-    Library library_;        // first: unloaded only after everything below is gone
-    AlsaErrors alsaErrors_;  // before SDL starts, after it has stopped
+    void Take(const link::Message& message) {
+        switch (message.kind) {
+            case link::Kind::Alive:
+                if (message.a != mixed_ || !running_) {
+                    mixed_ = message.a;
+                    lastProgress_ = Clock::now();
+                }
+                if (message.b != 0 && ticket_ != 0)
+                    heard_ = true;
+                break;
+            case link::Kind::Ended:
+                if (message.a != 0 && message.a == ticket_) {
+                    ticket_ = 0;
+                    Used();
+                    std::function<void()> ended = std::exchange(ended_, nullptr);
+                    std::function<void(const QString&)> lost = std::exchange(lost_, nullptr);
+                    // Played out without a sound: as good as lost, for whoever waits to hear it.
+                    if (message.b == 0 && lost) {
+                        QMetaObject::invokeMethod(
+                            this, [lost] { lost(QStringLiteral("it played out without a sound")); },
+                            Qt::QueuedConnection);
+                    } else if (ended) {
+                        QMetaObject::invokeMethod(this, ended, Qt::QueuedConnection);
+                    }
+                }
+                break;
+            default:
+                break;  // an answer no one waits for any more
+        }
+    }
+
+    // Waits for the answer `kind` (to `a`, when given), taking whatever else comes meanwhile.
+    // False when the player fails or takes longer than `ms`: it is then ended, and error_ says
+    // why.
+    bool Await(link::Kind kind, std::optional<std::uint64_t> a, int ms, link::Message& answer) {
+        const auto until = Clock::now() + milliseconds(ms);
+        while (process_) {
+            link::Message message;
+            switch (link::Receive(process_->Socket(), message, false)) {
+                case link::Got::Closed:
+                    Lose(Gone());
+                    return false;
+                case link::Got::Message:
+                    if (message.kind == kind && (!a || message.a == *a)) {
+                        answer = std::move(message);
+                        lastProgress_ = Clock::now();  // it answered: it is not hung
+                        return true;
+                    }
+                    Take(message);
+                    continue;
+                case link::Got::Nothing:
+                    break;
+            }
+            const auto left =
+                std::chrono::duration_cast<milliseconds>(until - Clock::now()).count();
+            if (left <= 0) {
+                Lose(QStringLiteral("no answer in %1 ms").arg(ms));
+                return false;
+            }
+            pollfd fd{process_->Socket(), POLLIN, 0};
+            ::poll(&fd, 1, int(left));
+        }
+        return false;
+    }
+
+    std::unique_ptr<Process> process_;
+    bool running_ = false;  // started, its device open, not failed
+    bool final_ = false;    // no device: nothing is started again
+    std::uint64_t generation_ = 0;
     QString error_;
     QString soundFont_;
-    bool sdlUp_ = false;
-    bool mixerUp_ = false;
-    std::unique_ptr<QObject> relay_;  // lives on the user-interface thread; receives the ends
-    std::uint64_t lastTicket_ = 0;
-    std::uint64_t current_ = 0;  // the ticket holding the channel, as the UI thread sees it
-    std::function<void()> ended_;
+    std::deque<Clock::time_point> starts_;
+    std::unique_ptr<QSocketNotifier> socketNotifier_;
+    std::unique_ptr<QSocketNotifier> endNotifier_;
+    std::unique_ptr<QTimer> watch_;
+    std::uint64_t mixed_ = 0;
+    Clock::time_point lastProgress_;
+    Clock::time_point lastUse_;
+    Clock::time_point holdUntil_;
     std::uint64_t lastMusic_ = 0;
-    struct Loaded {
-        Mix_Music* music;
-        QByteArray bytes;  // what the mixer reads it from, when not the file
-    };
-    std::unordered_map<std::uint64_t, Loaded> musics_;  // everything loaded and not freed
-    QVector<Sint16> beepSamples_;
-    Mix_Chunk* beep_ = nullptr;
+    std::unordered_set<std::uint64_t> musics_;  // loaded by the running player, not freed
+    std::uint64_t lastTicket_ = 0;
+    std::uint64_t ticket_ = 0;  // the playback holding the channel
+    bool heard_ = false;        // the player has heard it since it started
+    Clock::time_point startedAt_;
+    std::function<void()> ended_;
+    std::function<void(const QString&)> lost_;
 };
-
-std::unique_ptr<Device>& Holder() {
-    static std::unique_ptr<Device> device;
-    return device;
-}
-
-Device* Instance() {
-    return Holder().get();
-}
-
-bool shutDown = false;
-
-void Shutdown() {
-    shutDown = true;
-    Holder().reset();
-}
-
-Device* Get() {
-    auto& device = Holder();
-    if (!device && !shutDown) {
-        device = std::make_unique<Device>();
-        // Close the device while the application, whose thread receives the ends, still exists.
-        if (QCoreApplication::instance())
-            qAddPostRoutine(&Shutdown);
-    }
-    return device.get();
-}
-
-void Device::MusicFinished() {
-    const std::uint64_t ticket = playingTicket.load();
-    QObject* target = relay.load();
-    if (!target)
-        return;
-    QMetaObject::invokeMethod(
-        target,
-        [ticket] {
-            if (Device* d = Instance())
-                d->Ended(ticket);
-        },
-        Qt::QueuedConnection);
-}
 
 }  // namespace
 
 bool Ready() {
-    Device* device = Get();
-    return device && device->Ok();
+    return Sound::Get().Ready();
 }
 
 QString Error() {
-    Device* device = Instance();
-    if (!device)
-        return shutDown ? QStringLiteral("the sound system is shut down") : QString();
-    return device->Error();
+    return Sound::Get().Error();
 }
 
 QString SoundFont() {
-    Device* device = Instance();
-    return device ? device->SoundFont() : QString();
+    return Sound::Get().SoundFont();
+}
+
+void SetPlayerProgram(const QString& path) {
+    PlayerProgramPath() = path;
+}
+
+qint64 PlayerId() {
+    return Sound::Get().PlayerId();
 }
 
 Music& Music::operator=(Music&& other) noexcept {
     if (this != &other) {
         reset();
         id_ = std::exchange(other.id_, 0);
+        player_ = std::exchange(other.player_, 0);
     }
     return *this;
+}
+
+Music::operator bool() const noexcept {
+    return id_ != 0 && player_ == Sound::Get().Generation();
 }
 
 void Music::reset() noexcept {
     if (id_ == 0)
         return;
-    if (Device* device = Instance(); device && device->Ok())
-        device->Free(id_);
+    Sound::Get().Free(id_, player_);
     id_ = 0;
+    player_ = 0;
 }
 
-Music LoadMusic(const QString& fileName, QString& error) {
-    if (!Ready()) {
-        error = Error();
+Music LoadMusic(Descriptor file, bool whole, QString& error, int waitMs) {
+    Sound& sound = Sound::Get();
+    const std::uint64_t id = sound.Load(file.get(), whole, error, waitMs);
+    if (id == 0)
         return {};
-    }
-    return Music(Get()->Load(fileName, error));
+    return Music(id, sound.Generation());
 }
 
-Music LoadMusic(QByteArray bytes, QString& error) {
-    if (!Ready()) {
-        error = Error();
-        return {};
-    }
-    return Music(Get()->Load(std::move(bytes), error));
-}
-
-std::uint64_t StartMusic(const Music& music, std::function<void()> ended) {
-    if (!music || !Ready())
+std::uint64_t StartMusic(const Music& music, std::function<void()> ended,
+                         std::function<void(const QString&)> lost) {
+    if (!music)
         return 0;
-    return Get()->Start(music.id_, std::move(ended));
+    return Sound::Get().Start(music.id_, music.player_, std::move(ended), std::move(lost));
 }
 
 void StopMusic(std::uint64_t ticket) noexcept {
-    if (Device* device = Instance(); device && device->Ok())
-        device->Stop(ticket);
+    Sound::Get().Stop(ticket);
 }
 
 bool MusicPlaying(std::uint64_t ticket) {
-    Device* device = Instance();
-    return device && device->Playing(ticket);
+    return Sound::Get().Playing(ticket);
 }
 
 void Beep() {
-    if (Ready())
-        Get()->Beep();
+    Sound::Get().Beep();
+}
+
+void EndPlayer(const QString& why) {
+    Sound::Get().Lose(why);
 }
 
 }  // namespace sys::audio
@@ -533,9 +641,9 @@ void PlayBeep() {
 
 void PrepareSound() noexcept {
     try {
+        audio::Sound::Get().Hold(audio::kPrepareHoldMs);
         audio::Ready();  // a device that does not open says why on the log
     } catch (const std::exception& e) {
-        // Out of memory, say: the first sound tries again and stays silent.
         qCWarning(LogSound) << "cannot prepare the sound device:" << e.what();
     }
 }

@@ -1,58 +1,77 @@
-// The process's one audio device: opened at the first sound, shut down once at exit. It owns the
-// mixer's music channel (one music at a time), the channel of the beep and every music it
-// loaded.
+// The program's sound, played by a process of its own: the sound player (SoundPlayer.h), the
+// program run again, which holds the device and every decoder under limits of its own. This
+// side starts it when a sound is first wanted, hands it the files as open descriptors, watches
+// it, and ends it once nothing is loaded, nothing sounds and nothing is held. A player that
+// crashes, hangs or is ended by its limits takes its loads and its playback with it: a playback
+// it held is reported lost, and the next request starts a new player.
 //
-// SDL_mixer (and SDL through it) is loaded only then: a program that never sounds does not pay
-// for its start-up and memory. Nothing of SDL is seen outside this unit.
+// Nothing of SDL is loaded in this process.
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <utility>
 
+#include "platform/system/Descriptor.h"
+
 namespace sys::audio {
 
-// Opens the device on the first call. A failure is final: every later call answers false.
+// How long a load may take before the player is taken for hung, when the sound is wanted now
+// and when it is loaded ahead.
+inline constexpr int kLoadNowMs = 900;
+inline constexpr int kLoadAheadMs = 5000;
+
+// Starts the player, if none runs, and waits for its device. A device that does not open is
+// final: every later call answers false. A player that failed is started again.
 bool Ready();
-// Why the device could not be opened (empty while it could, or before the first try).
+// Why there is no sound (empty while there is, or before the first try).
 QString Error();
 
-// The General MIDI soundfont given to the synthesiser; empty when none is installed.
+// The General MIDI soundfont the player gave the synthesiser; empty when none is installed.
 QString SoundFont();
 
-// A music the device loaded and owns. The handle frees it when it goes; the device's shutdown
-// frees whatever is left, after which letting a handle go does nothing.
+// The program the player runs as: this executable unless set (tests set the real program).
+void SetPlayerProgram(const QString& path);
+// The running player's process id; 0 while none runs.
+qint64 PlayerId();
+
+// A music the player loaded. The handle frees it when it goes; a handle of a player that has
+// gone holds nothing.
 class Music {
   public:
     Music() noexcept = default;
     ~Music() { reset(); }
-    Music(Music&& other) noexcept : id_(std::exchange(other.id_, 0)) {}
+    Music(Music&& other) noexcept
+        : id_(std::exchange(other.id_, 0)), player_(std::exchange(other.player_, 0)) {}
     Music& operator=(Music&& other) noexcept;
 
-    explicit operator bool() const noexcept { return id_ != 0; }
+    explicit operator bool() const noexcept;
     void reset() noexcept;
 
   private:
-    friend Music LoadMusic(const QString& fileName, QString& error);
-    friend Music LoadMusic(QByteArray bytes, QString& error);
-    friend std::uint64_t StartMusic(const Music& music, std::function<void()> ended);
-    explicit Music(std::uint64_t id) noexcept : id_(id) {}
+    friend Music LoadMusic(Descriptor file, bool whole, QString& error, int waitMs);
+    friend std::uint64_t StartMusic(const Music& music, std::function<void()> ended,
+                                    std::function<void(const QString&)> lost);
+    Music(std::uint64_t id, std::uint64_t player) noexcept : id_(id), player_(player) {}
 
-    std::uint64_t id_ = 0;  // the device's number for it; 0 when empty
+    std::uint64_t id_ = 0;      // the music's number; 0 when empty
+    std::uint64_t player_ = 0;  // which player holds it
 };
 
-// Loads a sound file, its decoder chosen from the content rather than the name. Opens the device.
-// An empty handle when that fails; `error` then says why.
-Music LoadMusic(const QString& fileName, QString& error);
-// The same for a file's bytes, read whole by the caller; the mixer reads nothing else.
-Music LoadMusic(QByteArray bytes, QString& error);
+// Hands the checked file open at `file` to the player, its decoder chosen from the content:
+// read whole by the player (`whole`, with a cap), or streamed from the descriptor. The player
+// never opens the file's name. Waits up to `waitMs` for the answer; an empty handle when the
+// load fails or takes longer, and `error` then says why.
+Music LoadMusic(Descriptor file, bool whole, QString& error, int waitMs = kLoadNowMs);
 
 // Starts `music` once from its start on the music channel, replacing what played there.
-// `ended` runs later on the user-interface thread when the music plays out; never when it is
-// stopped or replaced. Returns the ticket of this playback, or 0 when the mixer refused it.
-std::uint64_t StartMusic(const Music& music, std::function<void()> ended);
+// `ended` runs later on this thread when the music plays out; `lost`, with why, when the player
+// fails meanwhile or the music played out without a sound (when `lost` is given); neither when
+// it is stopped or replaced. Returns the ticket of this playback,
+// or 0 when the player refused it.
+std::uint64_t StartMusic(const Music& music, std::function<void()> ended,
+                         std::function<void(const QString&)> lost = {});
 // Halts the playback of `ticket` if it still holds the channel; its `ended` never runs.
 void StopMusic(std::uint64_t ticket) noexcept;
 // True while the playback of `ticket` holds the channel and has not ended.
@@ -61,13 +80,17 @@ bool MusicPlaying(std::uint64_t ticket);
 // One short tone on the beep's own channel; the music channel is left alone.
 void Beep();
 
+// Ends the player now, as its failure would (tests, and the program's end).
+void EndPlayer(const QString& why);
+
 }  // namespace sys::audio
 
 namespace sys {
 
 // One short beep, mixed on its own channel; silent when there is no sound device.
 void PlayBeep();
-// Opens the sound device ahead of the first sound; nothing happens when there is none.
+// Starts the player and its device ahead of the first sound, and keeps it for the next minute
+// and a half; nothing happens when there is no device.
 void PrepareSound() noexcept;
 
 }  // namespace sys

@@ -74,17 +74,16 @@ std::optional<TMediaPlayer::FileStamp> TMediaPlayer::StampOf(const QString& file
                      ns(st.st_mtim), ns(st.st_ctim)};
 }
 
-audio::Music TMediaPlayer::Load(const QString& fileName) {
+audio::Music TMediaPlayer::Load(const QString& fileName, int waitMs) {
     if (!audio::Ready())
         throw EPlayerError(audio::Error());  // the device has said why, once
-    // What the mixer would read whole is read here, with a cap on the bytes, and what it
-    // streams is checked for parts it would read whole.
+    // The file is checked here and handed to the player open: the player plays what was
+    // checked, and never opens the name again.
     audio::SoundFile file = audio::ExamineSoundFile(fileName);
     QString error = file.error;
     audio::Music music;
     if (error.isEmpty())
-        music = file.whole ? audio::LoadMusic(std::move(file.bytes), error)
-                           : audio::LoadMusic(fileName, error);
+        music = audio::LoadMusic(std::move(file.fd), file.whole, error, waitMs);
     if (!music) {
         qCWarning(LogSound).noquote() << QStringLiteral("cannot play %1: %2").arg(fileName, error);
         throw EPlayerError(error);
@@ -101,7 +100,7 @@ void TMediaPlayer::Prefetch(const QString& fileName) noexcept {
         if (!stamp)
             return;
         ahead_ = Ahead{fileName, *stamp, {}, {}};
-        ahead_->music = Load(fileName);
+        ahead_->music = Load(fileName, audio::kLoadAheadMs);
     } catch (const EPlayerError& e) {
         // Logged by Load; the Open that follows meets the same failure without reading again.
         if (ahead_)
@@ -119,6 +118,7 @@ bool TMediaPlayer::Prefetched(const QString& fileName) const {
 
 void TMediaPlayer::Open() {
     const bool asked = TakeChoice(false);
+    LastError.clear();
     Close();
     // Answered as Open returns or throws.
     OwedNotify owed = Ask(asked);
@@ -137,7 +137,7 @@ void TMediaPlayer::Open() {
                 << QStringLiteral("cannot play %1: %2").arg(FileName, error);
             throw EPlayerError(error);
         }
-        music_ = Load(FileName);
+        music_ = Load(FileName, audio::kLoadNowMs);
     }
     atEnd_ = false;
 }
@@ -156,10 +156,16 @@ void TMediaPlayer::Play() {
         return;  // nothing left to play: answered now
     // The channel runs this only for the playback it is still holding, so it is ours.
     QPointer<TMediaPlayer> self(this);
-    ticket_ = audio::StartMusic(music_, [self] {
-        if (self)
-            self->PlaybackEnded();
-    });
+    ticket_ = audio::StartMusic(
+        music_,
+        [self] {
+            if (self)
+                self->PlaybackEnded();
+        },
+        [self](const QString& why) {
+            if (self)
+                self->PlaybackLost(why);
+        });
     if (ticket_ != 0)
         owed_ = std::move(owed);
     // else refused (the mixer says why on the log): the file stays open, the request is answered
@@ -171,6 +177,17 @@ void TMediaPlayer::PlaybackEnded() {
     ticket_ = 0;
     atEnd_ = true;
     owed_.Settle();
+}
+
+void TMediaPlayer::PlaybackLost(const QString& why) {
+    if (ticket_ == 0)
+        return;
+    ticket_ = 0;
+    music_.reset();  // gone with the player
+    atEnd_ = false;
+    LastError = why;
+    owed_.Settle();
+    RunHandler(OnError);
 }
 
 void TMediaPlayer::Close() noexcept {

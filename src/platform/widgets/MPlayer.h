@@ -56,6 +56,10 @@ class TMediaPlayer : public QWidget {
     bool Playing() const;
 
     TNotifyEvent OnNotify;
+    // Runs when a playback is lost: the sound player failed while it played (crashed, hung,
+    // ended by its limits). LastError says why; the file is closed.
+    TNotifyEvent OnError;
+    QString LastError;
 
   private:
     // The OnNotify one request owes: queued once, when it is settled or goes out of scope, and
@@ -83,12 +87,13 @@ class TMediaPlayer : public QWidget {
     };
     static std::optional<FileStamp> StampOf(const QString& fileName);
     // Throws EPlayerError when the file cannot be played.
-    static sys::audio::Music Load(const QString& fileName);
+    static sys::audio::Music Load(const QString& fileName, int waitMs);
     // Whether the request now made asks for an OnNotify: as SetNotify chose, else `byDefault`.
     bool TakeChoice(bool byDefault);
     // The OnNotify owed to a request that asked for one (`asked`); an empty one when it did not.
     OwedNotify Ask(bool asked);
     void PlaybackEnded();
+    void PlaybackLost(const QString& why);
 
     sys::audio::Music music_;
     std::uint64_t ticket_ = 0;  // the playback on the music channel, 0 when none
