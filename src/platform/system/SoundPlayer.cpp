@@ -517,7 +517,11 @@ void LimitSelf() {
             qCWarning(LogSound).noquote() << "the sound player could not limit itself:"
                                           << ErrorText(errno);
     };
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's shadow is private memory of terabytes: no data limit under it.
+#else
     limit(RLIMIT_DATA, rlim_t(kPlayerDataMax), rlim_t(kPlayerDataMax));
+#endif
     limit(RLIMIT_CPU, rlim_t(kPlayerCpuSeconds), rlim_t(kPlayerCpuSeconds) + 5);
     limit(RLIMIT_CORE, 0, 0);  // a decoder's crash leaves no core of someone's sound file
     // One arena: each thread's own would take a share of the budget before it holds anything.
