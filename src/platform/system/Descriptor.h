@@ -25,6 +25,8 @@ class Descriptor {
             ::close(fd_);
         fd_ = fd;
     }
+    // Hands the descriptor over, to be closed by whoever takes it.
+    int release() { return std::exchange(fd_, -1); }
     // Closes now; false, with errno set, when the close reports an error.
     bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
 
