@@ -452,17 +452,18 @@ void TestReliabilityAccess::savesTakeTurns_data() {
     QTest::newRow("two names in two folders") << true << 0755;
     // Replaced: the lock cannot go with the folder, which cannot be opened.
     QTest::newRow("a folder that cannot be read") << false << 0311;
+    // Written in place, as no file can be made there.
     QTest::newRow("a folder that can be neither read nor written") << false << 0111;
 }
 
 // Four processes save one file 1,000 times each, at once, through the names given. Each looks
-// at the file under the lock after each of its saves: it is always one whole save (or the file
-// before), and so is the file they leave.
+// at the file under the lock after each of its saves: it is always one whole save, and so is
+// the file they leave.
 void TestReliabilityAccess::savesTakeTurns() {
     QFETCH(bool, twoNames);
     QFETCH(int, mode);
     if (qEnvironmentVariableIsSet(kFileVariable)) {
-        QList<QByteArray> whole{HandWritten()};
+        QList<QByteArray> whole;
         for (const Values& values : kSavers)
             whole.append(SavedOver(HandWritten(), values));
         IniFileName = qEnvironmentVariable(kFileVariable);
