@@ -8,11 +8,15 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <atomic>
 #include <chrono>
@@ -40,12 +44,19 @@ const QString kSaveFailed = "Zephorin.Iniファイルに設定値を記録でき
 const char kFileVariable[] = "ZEPHORIN_ACCESS_FILE";
 const char kSideVariable[] = "ZEPHORIN_ACCESS_SIDE";
 constexpr int kPairSaves = 300;
+constexpr int kTurnSavers = 4;
+constexpr int kTurnSaves = 1000;
 constexpr int kChildMs = 240000;
 
 const Values kEdited{3, 30, 7, "/snd/wake.wav", "/snd/tune.mid"};
 // The two instances' values: paths of other lengths, so that a mix of two saves shows.
 const Values kSideA{1, 11, 3, "/a/wake.wav", "/a/tune.mid"};
 const Values kSideB{2, 22, 3, "/bbbbbbbb/wake.wav", "/bbbbbbbb/tune.mid"};
+// Four savers at once, each with paths of a length of its own.
+const Values kSavers[kTurnSavers] = {kSideA,
+                                     kSideB,
+                                     {3, 33, 5, "/cccccccccccccc/w.wav", ""},
+                                     {1, 44, 9, "/dddddd/wake.wav", "/dddddd/t.mid"}};
 
 QByteArray HandWritten() {
     return "; mine\r\n[Display]\r\nFont=IPAGothic\r\n\r\n[ZEPHORIN]\r\nALARM=1\r\nBEEPS=12\r\n"
@@ -85,6 +96,10 @@ QByteArray Attribute(const QString& path, const QString& name) {
     return Run("getfattr", {"--only-values", "-n", name, path}).value_or("(none)");
 }
 
+bool Chown(const QString& path, uid_t owner, gid_t group) {
+    return ::chown(QFile::encodeName(path).constData(), owner, group) == 0;
+}
+
 struct stat StatOf(const QString& path) {
     struct stat st {};
     ::stat(QFile::encodeName(path).constData(), &st);
@@ -97,6 +112,11 @@ bool ReadableAs(const QString& path, int uid, int gid) {
     p.start("setpriv", {QString("--reuid=%1").arg(uid), QString("--regid=%1").arg(gid),
                         "--clear-groups", "cat", path});
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Bytes as a failure message shows them: a NUL as \0, lines on lines of their own.
+QByteArray Shown(const QByteArray& bytes) {
+    return QByteArray(bytes).replace('\0', "\\0").replace("\r\n", "\n");
 }
 
 // Through the window: the edited values saved with 設定を保存; whether it said it failed.
@@ -130,6 +150,10 @@ class TestReliabilityAccess : public QObject {
     void lockWaitsThenGivesUp();
     void savesDoNotInterleave_data();
     void savesDoNotInterleave();
+    void savesTakeTurns_data();
+    void savesTakeTurns();
+    void noLockSaysSo_data();
+    void noLockSaysSo();
 
   private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -419,6 +443,172 @@ void TestReliabilityAccess::savesDoNotInterleave() {
     const QByteArray last = testing::ReadFile(ini);
     QVERIFY2(last == fileA || last == fileB, last);
     QCOMPARE(testing::DirEntries(folder), QStringList{"Zephorin.Ini"});
+}
+
+void TestReliabilityAccess::savesTakeTurns_data() {
+    QTest::addColumn<bool>("twoNames");  // the file also named in a second folder (a hard link)
+    QTest::addColumn<int>("mode");       // of the folders
+    // Written in place: both names stay one file.
+    QTest::newRow("two names in two folders") << true << 0755;
+    // Replaced: the lock cannot go with the folder, which cannot be opened.
+    QTest::newRow("a folder that cannot be read") << false << 0311;
+    // Written in place, as no file can be made there.
+    QTest::newRow("a folder that can be neither read nor written") << false << 0111;
+}
+
+// Four processes save one file 1,000 times each, at once, through the names given. Each looks
+// at the file under the lock after each of its saves: it is always one whole save, and so is
+// the file they leave.
+void TestReliabilityAccess::savesTakeTurns() {
+    QFETCH(bool, twoNames);
+    QFETCH(int, mode);
+    if (qEnvironmentVariableIsSet(kFileVariable)) {
+        QList<QByteArray> whole;
+        for (const Values& values : kSavers)
+            whole.append(SavedOver(HandWritten(), values));
+        IniFileName = qEnvironmentVariable(kFileVariable);
+        testing::SetSettings(kSavers[qEnvironmentVariableIntValue(kSideVariable)]);
+        int mixed = 0;
+        QByteArray example;
+        for (int i = 0; i < kTurnSaves; ++i) {
+            QVERIFY2(SaveSettings(), qPrintable(QString("save %1").arg(i)));
+            const ProfileLock lock(IniFileName, kProfileLockMs);
+            QVERIFY2(lock.Held(), qPrintable(lock.Why()));
+            const QByteArray now = testing::ReadFile(IniFileName);
+            if (!whole.contains(now)) {
+                ++mixed;
+                example = now;
+            }
+        }
+        QVERIFY2(mixed == 0, QByteArray::number(mixed) +
+                                 " looks at a mix of saves, one of them:\n" + Shown(example));
+        return;
+    }
+    // Root would pass every mode: the savers then run as nobody, who owns the files.
+    const bool asNobody = IsRoot();
+    if (asNobody && QStandardPaths::findExecutable("setpriv").isEmpty())
+        QSKIP("no setpriv to save as an unprivileged user");
+    const QString one = dir_->filePath("one"), two = dir_->filePath("two");
+    QVERIFY(QDir().mkdir(one) && QDir().mkdir(two));
+    const QString ini = one + "/Zephorin.Ini", link = two + "/Zephorin.Ini";
+    testing::WriteFile(ini, HandWritten());
+    if (twoNames)
+        QVERIFY(::link(QFile::encodeName(ini).constData(), QFile::encodeName(link).constData()) ==
+                0);
+    for (const QString& path : {one, two, ini})
+        QVERIFY(!asNobody || Chown(path, testing::kNobody, testing::kNoGroup));
+    QVERIFY(Chmod(ini, 0644));
+    QVERIFY(Chmod(one, mode_t(mode)) && Chmod(two, mode_t(mode)));
+    // Opened again whatever this case leaves, so that the folders can go.
+    const auto reopen = qScopeGuard([&] { Chmod(one, 0755), Chmod(two, 0755); });
+    QList<QByteArray> saves;
+    for (const Values& values : kSavers)
+        saves.append(SavedOver(HandWritten(), values));
+
+    QElapsedTimer clock;
+    clock.start();
+    // Their output read as it comes: a child that filled its pipe would stop with the lock held.
+    QEventLoop loop;
+    int running = kTurnSavers;
+    std::unique_ptr<QProcess> children[kTurnSavers];
+    for (int side = 0; side < kTurnSavers; ++side) {
+        QProcessEnvironment env;
+        env.insert(kFileVariable, twoNames && side % 2 == 1 ? link : ini);
+        env.insert(kSideVariable, QString::number(side));
+        children[side] = testing::StartCaseInChild(testing::CurrentCase(), {env, asNobody});
+        QVERIFY(children[side]);
+        connect(children[side].get(), &QProcess::finished, &loop, [&] {
+            if (--running == 0)
+                loop.quit();
+        });
+    }
+    QTimer::singleShot(kChildMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    QByteArray failures;
+    for (auto& child : children) {
+        const bool ended = child->state() == QProcess::NotRunning;
+        if (!ended) {
+            child->kill();
+            child->waitForFinished();
+        }
+        const QByteArray output = child->readAll();
+        // From the failure on: a save in a folder that cannot be read warns at each save.
+        const qsizetype failed = output.indexOf("FAIL!");
+        if (!ended || child->exitStatus() != QProcess::NormalExit || child->exitCode() != 0)
+            failures += (failed >= 0 ? output.mid(failed) : output.right(2000)).left(2000) + "\n";
+    }
+    qInfo("%d saves by each of %d processes in %lld ms", kTurnSaves, kTurnSavers,
+          qint64(clock.elapsed()));
+    const QByteArray last = testing::ReadFile(ini);
+    QVERIFY2(!last.contains('\0'), "NUL bytes in the file:\n" + Shown(last));
+    QVERIFY2(saves.contains(last), "not one whole save:\n" + Shown(last));
+    QVERIFY2(failures.isEmpty(), "a saver failed:\n" + failures);
+    QVERIFY(Chmod(one, 0755) && Chmod(two, 0755));
+    if (twoNames) {
+        QCOMPARE(StatOf(link).st_ino, StatOf(ini).st_ino);
+        QCOMPARE(int(StatOf(ini).st_nlink), 2);
+        QCOMPARE(testing::DirEntries(two), QStringList{"Zephorin.Ini"});
+    }
+    QCOMPARE(testing::DirEntries(one), QStringList{"Zephorin.Ini"});
+}
+
+void TestReliabilityAccess::noLockSaysSo_data() {
+    QTest::addColumn<bool>("fileThere");
+    // The file's own lock serves.
+    QTest::newRow("a folder that cannot be read, the file there") << true;
+    // Neither the folder nor a file to lock.
+    QTest::newRow("a folder that cannot be read, no file yet") << false;
+}
+
+// A save that finds nothing it can lock still saves, and says so at warning level.
+void TestReliabilityAccess::noLockSaysSo() {
+    QFETCH(bool, fileThere);
+    const QString folder = dir_->filePath("exe");
+    QVERIFY(QDir().mkdir(folder));
+    const QString ini = folder + "/Zephorin.Ini";
+    if (fileThere)
+        testing::WriteFile(ini, HandWritten());
+    const bool asNobody = IsRoot();
+    QVERIFY(!asNobody || Chown(folder, testing::kNobody, testing::kNoGroup));
+    QVERIFY(!fileThere || !asNobody || Chown(ini, testing::kNobody, testing::kNoGroup));
+    QVERIFY(Chmod(folder, 0311));
+    const auto reopen = qScopeGuard([&] { Chmod(folder, 0755); });
+    IniFileName = ini;
+    testing::SetSettings(kEdited);
+    int fds[2];
+    QVERIFY(::pipe(fds) == 0);
+    const auto save = [&] {
+        QStringList warnings;
+        bool saved = false;
+        {
+            const testing::LogCapture log;
+            saved = SaveSettings();
+            warnings = log.messages(QtWarningMsg, "zephorin.settings");
+        }
+        const QByteArray text = warnings.join('\n').toUtf8();
+        return ::write(fds[1], text.constData(), size_t(text.size())) == text.size() && saved ? 0
+                                                                                              : 1;
+    };
+    const int code = asNobody ? testing::RunForked(save, true) : save();
+    ::close(fds[1]);
+    QByteArray log;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        log.append(buffer, n);
+    ::close(fds[0]);
+    QVERIFY(Chmod(folder, 0755));
+
+    QCOMPARE(code, 0);
+    QCOMPARE(testing::ReadFile(ini),
+             fileThere ? SavedOver(HandWritten(), kEdited) : SavedOver({}, kEdited));
+    const QStringList lines = QString::fromUtf8(log).split('\n', Qt::SkipEmptyParts);
+    const QStringList noLock = lines.filter("without a lock");
+    if (fileThere) {
+        QVERIFY2(noLock.isEmpty(), log.constData());
+        return;
+    }
+    QVERIFY2(noLock.size() == 1, log.constData());
+    QVERIFY2(noLock[0].contains(ini), log.constData());
 }
 
 ZEPHORIN_TEST_MAIN(TestReliabilityAccess)

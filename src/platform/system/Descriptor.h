@@ -31,7 +31,7 @@ class Descriptor {
             ::close(fd_);
         fd_ = fd;
     }
-    // Gives the descriptor up, unclosed.
+    // Hands the descriptor over, to be closed by whoever takes it.
     int release() { return std::exchange(fd_, -1); }
     // Closes now; false, with errno set, when the close reports an error.
     bool close() { return ::close(std::exchange(fd_, -1)) == 0; }

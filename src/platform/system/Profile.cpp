@@ -11,11 +11,15 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "platform/system/Descriptor.h"
@@ -24,7 +28,18 @@
 
 namespace sys {
 
+struct SaveHold {
+    QString target;  // the file's path, links followed
+    Descriptor folder{-1};
+    // The file under the name when the lock was taken, then each one a save put in its place:
+    // another save may be waiting on any of them.
+    std::list<Descriptor> files;
+};
+
 namespace {
+
+// The locks held by this thread's saves, for the files those saves put in place.
+thread_local QList<SaveHold*> tHolds;
 
 // One line of the text: [begin, end) is its content, `next` the start of the line after it
 // (end == next only for a last line without its line end).
@@ -428,6 +443,44 @@ std::optional<QString> TakeAttributes(int fd, const QString& target, const struc
     return std::nullopt;
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The lock of the save under way in this thread that `target`, or the file `old` read there,
+// belongs to; null when there is none.
+SaveHold* HoldOf(const QString& target, const OnDisk& old) {
+    for (SaveHold* hold : std::as_const(tHolds)) {
+        if (hold->target == target)
+            return hold;
+        for (const Descriptor& fd : hold->files) {
+            struct stat held {};
+            if (old.status == OnDisk::Read && ::fstat(fd.get(), &held) == 0 &&
+                SameFile(held, old.st))
+                return hold;
+        }
+    }
+    return nullptr;
+}
+
+// The new file `fd`, about to take the name, locked for the rest of the save: a save that opens
+// it once it is there waits, as it would on the old one.
+void HoldNewFile(const QString& target, const OnDisk& old, int fd) {
+    SaveHold* hold = HoldOf(target, old);
+    if (!hold)
+        return;
+    // A copy of the descriptor keeps the lock once the file is closed.
+    Descriptor& copy = hold->files.emplace_back(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (copy.ok() && ::flock(copy.get(), LOCK_EX | LOCK_NB) == 0)
+        return;
+    const int error = errno;
+    hold->files.pop_back();
+    // Where the save holds nothing, its lock said so already.
+    if (hold->folder.ok() || !hold->files.empty())
+        qCWarning(LogSettings).noquote()
+            << "the new file of" << target << "not locked:" << ErrorText(error);
+}
+
 // Replaces the file at `target` (or makes it, when there is none) with `bytes`.
 bool Replace(const QString& target, const QByteArray& bytes, const OnDisk& old, QString* why) {
     const bool existed = old.status == OnDisk::Read;
@@ -465,6 +518,7 @@ bool Replace(const QString& target, const QByteArray& bytes, const OnDisk& old, 
         return Refuse(why, Reason(file, errno));
     if (::fsync(file.handle()) != 0)
         return Refuse(why, "cannot flush it to disk: " + ErrorText(errno));
+    HoldNewFile(target, old, file.handle());
     errno = 0;
     if (!file.commit())
         return Refuse(why, Reason(file, errno));
@@ -540,36 +594,133 @@ std::optional<QByteArray> ProfileWithValue(const QByteArray& content, const QByt
     return out.insert(after.next, added);
 }
 
-ProfileLock::ProfileLock(const QString& fileName, int timeoutMs) {
+namespace {
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+// Waits until `deadline` for the lock of `fd`: 0 once held, else the error (EWOULDBLOCK when
+// the wait ran out). The wait is the kernel's, which wakes a waiting save as soon as the lock is
+// let go: one that asked again from time to time would keep losing it to a save that takes it
+// back at once. A thread of its own waits, on a copy of the descriptor, so that the wait can be
+// given up; the lock is the open file's, which the copy keeps open until its wait ends.
+int LockBy(int fd, Deadline deadline) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        if (errno != EINTR)
+            break;
+    }
+    if (errno != EWOULDBLOCK)
+        return errno;
+    struct Wait {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool over = false;
+        int error = 0;
+    };
+    const auto wait = std::make_shared<Wait>();
+    Descriptor copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (!copy.ok())
+        return errno;
+    std::thread([wait, waiting = copy.get()] {
+        int error = 0;
+        while (::flock(waiting, LOCK_EX) != 0 && (error = errno) == EINTR)
+            error = 0;
+        ::close(waiting);
+        const std::lock_guard lock(wait->mutex);
+        wait->over = true;
+        wait->error = error;
+        wait->ended.notify_all();
+    }).detach();
+    copy.release();  // the thread's now
+    std::unique_lock lock(wait->mutex);
+    if (!wait->ended.wait_until(lock, deadline, [&wait] { return wait->over; }))
+        return EWOULDBLOCK;
+    return wait->error;
+}
+
+// Locks the file at `target` into `hold`: the one under the name once the lock is held, since
+// the save that held it may have put another in its place meanwhile. 0 when held or when no
+// regular file is there (a save makes it, or refuses what stands there), else the error.
+int LockFile(SaveHold& hold, const QByteArray& target, Deadline deadline) {
+    for (;;) {
+        // Only a regular file is opened: opening a device may do something.
+        struct stat named {};
+        if (::stat(target.constData(), &named) != 0)
+            return errno == ENOENT ? 0 : errno;
+        if (!S_ISREG(named.st_mode))
+            return 0;
+        Descriptor& fd = hold.files.emplace_back(
+            ::open(target.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat held {};
+        if (!fd.ok() || ::fstat(fd.get(), &held) != 0) {
+            const int error = errno;
+            hold.files.pop_back();
+            if (error == ENOENT)
+                continue;  // removed, or replaced between the two looks
+            return error;
+        }
+        const int error = S_ISREG(held.st_mode) ? LockBy(fd.get(), deadline) : 0;
+        if (error != 0 || !S_ISREG(held.st_mode)) {
+            hold.files.pop_back();
+            return error;
+        }
+        if (::stat(target.constData(), &named) == 0 && SameFile(named, held))
+            return 0;
+        // Another file took the name while we waited: that one now.
+        hold.files.pop_back();
+        if (std::chrono::steady_clock::now() >= deadline)
+            return EWOULDBLOCK;
+    }
+}
+
+}  // namespace
+
+ProfileLock::ProfileLock(const QString& fileName, int timeoutMs)
+    : hold_(std::make_unique<SaveHold>()) {
     const std::optional<QString> target = WriteTarget(fileName);
     if (!target)
         return;  // no file to save: the save says so
+    hold_->target = *target;
+    const Deadline deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const QString timedOut =
+        QString("another save of it held the lock for more than %1 ms").arg(timeoutMs);
+    // The folder first, by every save that can open it, so that a save that makes the file
+    // takes turns with one that finds it.
+    QString folderWhy;
     const QByteArray folder = QFile::encodeName(QFileInfo(*target).absolutePath());
-    folder_.reset(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder_.ok()) {
-        // A missing folder fails the save, which says why.
-        qCDebug(LogSettings).noquote()
-            << "saved without a lock: the folder of" << *target << "-" << ErrorText(errno);
+    hold_->folder.reset(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!hold_->folder.ok()) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return;  // no such folder: the save fails, and says why
+        folderWhy = ErrorText(errno);
+    } else if (const int error = LockBy(hold_->folder.get(), deadline)) {
+        hold_->folder.reset();
+        if (error == EWOULDBLOCK) {
+            why_ = timedOut;
+            return;
+        }
+        folderWhy = ErrorText(error);  // a file system without locks (some network ones)
+    }
+    const int error = LockFile(*hold_, QFile::encodeName(*target), deadline);
+    if (error == EWOULDBLOCK) {
+        hold_ = std::make_unique<SaveHold>();
+        why_ = timedOut;
         return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (::flock(folder_.get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK) {
-            // A file system without locks (some network ones): saved as before there were any.
-            qCWarning(LogSettings).noquote()
-                << "saved without a lock: the folder of" << *target << "-" << ErrorText(errno);
-            folder_.reset();
-            return;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            why_ = QString("another save of it held the lock for more than %1 ms").arg(timeoutMs);
-            folder_.reset();
-            return;
-        }
-        QThread::msleep(10);
+    if (!hold_->folder.ok() && hold_->files.empty()) {
+        // Saved as before there were locks: another instance's save at the same time may mix
+        // with this one.
+        qCWarning(LogSettings).noquote()
+            << "saved without a lock:" << *target << "- its folder:" << folderWhy
+            << "- the file:" << (error != 0 ? ErrorText(error) : QString("no file there yet"));
     }
+    tHolds.append(hold_.get());
+}
+
+ProfileLock::~ProfileLock() {
+    tHolds.removeOne(hold_.get());
 }
 
 bool SaveFolderTakesNoFiles(const QString& fileName) {

@@ -5,9 +5,9 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
-#include "platform/system/Descriptor.h"
 #include "platform/system/Files.h"
 
 namespace sys {
@@ -43,15 +43,23 @@ std::optional<QByteArray> ProfileWithValue(const QByteArray& content, const QByt
 // How long a save waits for another process's save of the same file.
 inline constexpr int kProfileLockMs = 2000;
 
+// What a ProfileLock holds (the file and the folder it locked).
+struct SaveHold;
+
 // An advisory lock (flock) taken for a whole save of the profile file `fileName`, so that two
-// processes saving it do not write into each other's save. It is taken on the folder of the file
-// (links followed): a save replaces the file by another, on which a lock would not hold. Nothing
-// is made on disk. Other programs, which do not ask for it, are not held back.
+// processes saving it take turns whichever of its names (links followed, hard links too) and
+// folders they go through. It is taken on the file itself, and on its folder where that can be
+// opened: before the first save there is no file to lock. A save replaces the file by another:
+// each file a save puts in its place while the lock lives is locked before it takes the name,
+// and a save that got the lock of a file no longer under the name waits for the one there now.
+// Nothing is made on disk. Other programs, which do not ask for it, are not held back.
 class ProfileLock {
   public:
-    // Waits at most `timeoutMs` for a save that holds it. Where the folder cannot be opened or
-    // takes no locks, the save goes ahead without one (the log says so).
+    // Waits at most `timeoutMs` for a save that holds it. Where nothing can be locked (a folder
+    // that cannot be read and no file yet, a file system without locks) the save goes ahead
+    // without a lock, and the log says so at warning level.
     ProfileLock(const QString& fileName, int timeoutMs);
+    ~ProfileLock();
     ProfileLock(const ProfileLock&) = delete;
     ProfileLock& operator=(const ProfileLock&) = delete;
 
@@ -60,7 +68,7 @@ class ProfileLock {
     const QString& Why() const { return why_; }
 
   private:
-    Descriptor folder_{-1};  // the lock goes with it
+    std::unique_ptr<SaveHold> hold_;  // the locks go with it
     QString why_;
 };
 
