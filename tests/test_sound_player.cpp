@@ -120,6 +120,23 @@ class SoundPlayerTest : public QObject {
         QVERIFY2(!audio_->Silent(mark), "the file was not heard");
     }
 
+    // A file that plays on without a sound (here eight seconds of silence) is given up for
+    // beeps once its first second and a half brought nothing.
+    void silentFileGivesWayToBeeps() {
+        const QString silence = dir_.filePath("silence.wav");
+        testing::WriteFile(silence, WaveFile({{0, 8000}}));
+        const testing::StartedWindow w(QTime(7, 29, 30));
+        TMainForm* form = w.form();
+        SoundKind = 2;
+        WavePath = silence;
+        const qint64 mark = audio_->Written();
+        Ring(w);
+        QVERIFY(form->MediaPlayer1->Playing());
+        QTRY_VERIFY_WITH_TIMEOUT(form->BeepTimer->Enabled(), 2500);
+        audio_->Listen(mark, 3500);
+        QVERIFY2(!audio_->Silent(mark), "no beeps in place of the silence");
+    }
+
     // A step of the showing that fails (here a control gone) does not keep the alarm silent:
     // the sound starts, the notification is posted, and the error is shown after.
     void failingShowingStillSounds_data() {
@@ -159,9 +176,9 @@ class SoundPlayerTest : public QObject {
         const qint64 player = sys::audio::PlayerId();
         QVERIFY(Alive(player));
         QTRY_VERIFY_WITH_TIMEOUT(!form->MediaPlayer1->IsOpen(), 5000);  // played out, closed
-        // The preparation held it for the minute and a half that may follow it: let that go by
-        // asking for the end the watch takes after its hold.
-        QTRY_VERIFY_WITH_TIMEOUT(sys::audio::PlayerId() == 0 || !Alive(player), 100);
+        QVERIFY(Alive(player));
+        // A few seconds on, nothing having sounded since.
+        QTRY_VERIFY_WITH_TIMEOUT(sys::audio::PlayerId() == 0 && !Alive(player), 6000);
         QVERIFY(!SdlLoaded());
     }
 

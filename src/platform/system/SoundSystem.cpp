@@ -17,7 +17,6 @@
 #include <QTimer>
 #include <chrono>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -51,9 +50,11 @@ constexpr int kPrepareHoldMs = 90'000;
 constexpr int kHeardWithinMs = 1500;
 // A player that ends on its own after Quit, before it is killed.
 constexpr int kQuitMs = 500;
-// Starts allowed in kStartsSpan: a player that fails at every start is not started for ever.
-constexpr int kStartsMax = 8;
-constexpr auto kStartsSpan = std::chrono::seconds(60);
+// A player that fails this many times in a row is not started again: one that fails at every
+// start is not started for ever. A player that loaded a file, was heard, or ran this long ends
+// the row.
+constexpr int kFailuresMax = 5;
+constexpr auto kProvenAfter = std::chrono::seconds(10);
 
 QString& PlayerProgramPath() {
     static QString path;
@@ -225,14 +226,10 @@ class Sound : public QObject {
             return true;
         if (final_)
             return false;
-        const auto now = Clock::now();
-        while (!starts_.empty() && now - starts_.front() > kStartsSpan)
-            starts_.pop_front();
-        if (int(starts_.size()) >= kStartsMax) {
-            error_ = QStringLiteral("the sound player failed %1 times in a minute").arg(kStartsMax);
+        if (failures_ >= kFailuresMax) {
+            error_ = QStringLiteral("the sound player failed %1 times in a row").arg(failures_);
             return false;
         }
-        starts_.push_back(now);
         QString error;
         std::unique_ptr<Process> process = Process::Spawn(error);
         if (!process) {
@@ -241,6 +238,7 @@ class Sound : public QObject {
             return false;
         }
         process_ = std::move(process);
+        startedAt_ = Clock::now();
         ++generation_;
         lastProgress_ = Clock::now();
         mixed_ = 0;
@@ -289,6 +287,7 @@ class Sound : public QObject {
             return 0;
         }
         musics_.insert(id);
+        failures_ = 0;  // a player that loads a file is not failing at every start
         Used();
         return id;
     }
@@ -321,8 +320,8 @@ class Sound : public QObject {
         ended_ = std::move(ended);
         lost_ = std::move(lost);
         heard_ = false;
-        startedAt_ = Clock::now();
-        Used();
+        playedAt_ = Clock::now();
+        Sounded();
         return ticket;
     }
 
@@ -344,7 +343,7 @@ class Sound : public QObject {
             return;
         if (!link::Send(process_->Socket(), link::Kind::Beep))
             Lose(QStringLiteral("the sound player took no beep: ") + ErrorText(errno));
-        Used();
+        Sounded();
     }
 
     void Hold(int ms) {
@@ -363,8 +362,12 @@ class Sound : public QObject {
     void Lose(const QString& why) {
         if (!process_)
             return;
+        if (Clock::now() - startedAt_ >= kProvenAfter)
+            failures_ = 0;
+        ++failures_;
         error_ = why;
-        qCWarning(LogSound).noquote() << "the sound player failed:" << why;
+        qCWarning(LogSound).noquote()
+            << QStringLiteral("the sound player failed (%1 in a row): %2").arg(failures_).arg(why);
         Drop(why);
         EndProcess(false);
     }
@@ -382,6 +385,11 @@ class Sound : public QObject {
     }
 
     void Used() { lastUse_ = Clock::now(); }
+    // A sound started: what the preparation held the player for has come.
+    void Sounded() {
+        holdUntil_ = Clock::time_point();
+        Used();
+    }
 
     // What the player held is gone with it.
     void Drop(const QString& why) {
@@ -459,7 +467,7 @@ class Sound : public QObject {
                      .arg(std::chrono::duration_cast<milliseconds>(now - lastProgress_).count()));
             return;
         }
-        if (ticket_ != 0 && !heard_ && now - startedAt_ > milliseconds(kHeardWithinMs)) {
+        if (ticket_ != 0 && !heard_ && now - playedAt_ > milliseconds(kHeardWithinMs)) {
             GiveUp(QStringLiteral("nothing heard of it in %1 ms").arg(kHeardWithinMs));
             return;
         }
@@ -475,8 +483,10 @@ class Sound : public QObject {
                     mixed_ = message.a;
                     lastProgress_ = Clock::now();
                 }
-                if (message.b != 0 && ticket_ != 0)
+                if (message.b != 0 && ticket_ != 0) {
                     heard_ = true;
+                    failures_ = 0;
+                }
                 break;
             case link::Kind::Ended:
                 if (message.a != 0 && message.a == ticket_) {
@@ -539,7 +549,8 @@ class Sound : public QObject {
     std::uint64_t generation_ = 0;
     QString error_;
     QString soundFont_;
-    std::deque<Clock::time_point> starts_;
+    int failures_ = 0;  // players lost in a row
+    Clock::time_point startedAt_;
     std::unique_ptr<QSocketNotifier> socketNotifier_;
     std::unique_ptr<QSocketNotifier> endNotifier_;
     std::unique_ptr<QTimer> watch_;
@@ -552,7 +563,7 @@ class Sound : public QObject {
     std::uint64_t lastTicket_ = 0;
     std::uint64_t ticket_ = 0;  // the playback holding the channel
     bool heard_ = false;        // the player has heard it since it started
-    Clock::time_point startedAt_;
+    Clock::time_point playedAt_;
     std::function<void()> ended_;
     std::function<void(const QString&)> lost_;
 };
@@ -628,7 +639,7 @@ void Beep() {
 }
 
 void EndPlayer(const QString& why) {
-    Sound::Get().Lose(why);
+    Sound::Get().End(why, false);
 }
 
 }  // namespace sys::audio

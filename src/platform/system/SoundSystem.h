@@ -80,7 +80,7 @@ bool MusicPlaying(std::uint64_t ticket);
 // One short tone on the beep's own channel; the music channel is left alone.
 void Beep();
 
-// Ends the player now, as its failure would (tests, and the program's end).
+// Ends the player now; a playback it held is lost with `why`. Not counted as its failure.
 void EndPlayer(const QString& why);
 
 }  // namespace sys::audio
