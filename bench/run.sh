@@ -153,7 +153,7 @@ launch() {  # NAME TIMEFILE CMD...
     if [ -x /usr/bin/time ]; then
         /usr/bin/time -v -o "$timefile" "$@" >/dev/null 2>&1 &
         wrapper=$!
-        XS_PIDS+=("$wrapper")
+        xs_own "$wrapper"
         local i
         for i in $(seq 100); do
             pid=$(cat "/proc/$wrapper/task/$wrapper/children" 2>/dev/null | awk '{print $1}')
@@ -165,7 +165,7 @@ launch() {  # NAME TIMEFILE CMD...
         pid=$!
         wrapper=$pid
     fi
-    XS_PIDS+=("$pid")
+    xs_own "$pid"
 }
 # Waits for a visible window of process PID titled NAME (xclock gives no pid: "-"); prints it.
 window_of() {  # PID NAME
@@ -265,7 +265,7 @@ if want idle; then
         pf=$!
         "${clock_cmd[@]}" &
         px=$!
-        XS_PIDS+=("$pc" "$po" "$pw" "$pt" "$pf" "$px")
+        for owned in "$pc" "$po" "$pw" "$pt" "$pf" "$px"; do xs_own "$owned"; done
         window_of "$pc" Zephorin >/dev/null
         window_of "$pw" Zephorin >/dev/null
         window_of "$pt" Zephorin >/dev/null
@@ -358,7 +358,7 @@ if want alarm; then
             make_app "$dir" "${alarm_code[$kind]}"
             "$tools/bench_audio" watch "$dir/audio" >"$dir/a.log" &
             watchers[$kind]=$!
-            XS_PIDS+=("${watchers[$kind]}")
+            xs_own "${watchers[$kind]}"
             until grep -q ready "$dir/a.log" 2>/dev/null; do sleep 0.01; done
             at[$kind]=$(($(date +%s) + 9))
             # A signed offset: the fake morning lies ahead of the real clock or behind it. The
@@ -368,10 +368,10 @@ if want alarm; then
                 FAKETIME="$(printf '%+ds' $((fake_target - at[$kind])))" xs_exec_faked "$dir/zephorin" &
             pids[$kind]=$!
             progs[$kind]=${pids[$kind]}
-            XS_PIDS+=("${pids[$kind]}")
+            xs_own "${pids[$kind]}"
             win=$(window_of "${progs[$kind]}" Zephorin)
             "$tools/bench_xwatch" "$win" "${progs[$kind]}" >"$dir/x.log" &
-            XS_PIDS+=($!)
+            xs_own $!
             watchers[$kind-x]=$!
             until grep -q ready "$dir/x.log" 2>/dev/null; do sleep 0.01; done
             arm "$win"
@@ -418,10 +418,10 @@ if want snooze; then
         FAKETIME_DONT_FAKE_MONOTONIC=1 \
             FAKETIME="$(printf '%+ds' $((snooze_target - s_at[$i])))" xs_exec_faked "$dir/zephorin" &
         s_pid[$i]=$!
-        XS_PIDS+=("${s_pid[$i]}")
+        xs_own "${s_pid[$i]}"
         s_win[$i]=$(window_of "${s_pid[$i]}" Zephorin)
         "$tools/bench_xwatch" "${s_win[$i]}" "${s_pid[$i]}" >"$dir/x.log" &
-        XS_PIDS+=($!)
+        xs_own $!
         until grep -q ready "$dir/x.log" 2>/dev/null; do sleep 0.01; done
         timeout 3 xdotool windowactivate --sync "${s_win[$i]}" || true
         sleep 0.2
