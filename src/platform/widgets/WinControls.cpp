@@ -33,17 +33,15 @@ void TButton::paintEvent(QPaintEvent*) {
     DrawButtonFace(p, rect(), sunken ? bfPressed : bfRaised, focused ? 2 : 1);
     const QRect content = rect().translated(sunken ? QPoint(1, 1) : QPoint(0, 0));
     const int flags = Qt::AlignCenter | Qt::TextSingleLine;
+    const QColor color = palette().color(QPalette::Active, QPalette::ButtonText);
     p.setFont(font());
-    DrawText3D(p, content, flags, text(), isEnabled(),
-               palette().color(QPalette::Active, QPalette::ButtonText));
+    DrawText3D(p, content, flags, text(), isEnabled(), color);
     if (focused) {
-        const QRect caption = p.fontMetrics()
-                                  .boundingRect(content, flags, text())
-                                  .adjusted(-2, -1, 2, 1)
-                                  .intersected(content.adjusted(4, 4, -4, -4));
-        p.setPen(QPen(clBlack, 1, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(caption.adjusted(0, 0, -1, -1));
+        // The face within the edges and the focus's second line, raised or pressed.
+        const QRect face = sunken ? rect().adjusted(3, 3, -2, -2) : rect().adjusted(3, 3, -4, -4);
+        const QRect around =
+            p.fontMetrics().boundingRect(content, flags, text()).adjusted(-2, -1, 2, 1);
+        DrawFocusFrame(p, content, flags, text(), color, around, face);
     }
 }
 
