@@ -9,6 +9,7 @@
 #include "Info.h"
 #include "Main.h"
 #include "TestSupport.h"
+#include "platform/widgets/Focus.h"
 #include "platform/widgets/Graphics.h"
 #include "platform/widgets/WinControls.h"
 
@@ -71,6 +72,7 @@ struct FocusAndInk {
 FocusAndInk MeasureFocus(vcl::TButton* b, qreal scale) {
     QWidget* window = b->window();
     b->setFocus(Qt::TabFocusReason);
+    vcl::NoteKeyUsed(b);  // drawn once a key has been used
     const QImage focused = Rendered(window, scale);
     b->clearFocus();
     const QImage plain = Rendered(window, scale);
@@ -228,6 +230,7 @@ class LookTest : public QObject {
             f->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(f));
             b->setFocus(Qt::TabFocusReason);
+            vcl::NoteKeyUsed(b);  // drawn once a key has been used
             QVERIFY(b->hasFocus());
         } else {
             f->setFocus();  // nothing of the panel holds the focus
