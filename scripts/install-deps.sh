@@ -12,7 +12,8 @@ program=(
     libsdl2-mixer-dev timgm6mb-soundfont
     fonts-ipafont-gothic fonts-liberation2 fonts-dejavu-core libfontconfig-dev
 )
-# The end-to-end tests: an X server, a window manager, real input, a faked clock, screenshots,
+# The end-to-end tests: an X server, a window manager (and three more, metacity, fluxbox and
+# xfwm4, for what each offers for the boxes), real input, a faked clock, screenshots,
 # xlogo for a window in front; strace to see a save's flushes; fonttools to make a test font;
 # the install test: the desktop entry and metainfo checkers, gio to launch the entry, groff and
 # man for the manual page; acl and attr to give a settings file access rules and attributes that
@@ -20,9 +21,9 @@ program=(
 # and notification tests; the accessibility bus and its Python client for what a screen reader
 # finds; python-dbusmock for logind, the portal and the power manager in the sleep test.
 tests=(
-    xvfb openbox xdotool faketime x11-utils x11-apps imagemagick strace python3-fonttools
-    desktop-file-utils appstream libglib2.0-bin groff-base man-db acl attr mutter xwayland
-    dbus-daemon at-spi2-core python3-pyatspi python3-dbusmock
+    xvfb openbox metacity fluxbox xfwm4 xdotool faketime x11-utils x11-apps imagemagick strace
+    python3-fonttools desktop-file-utils appstream libglib2.0-bin groff-base man-db acl attr
+    mutter xwayland dbus-daemon at-spi2-core python3-pyatspi python3-dbusmock
 )
 # make bench: xclock to compare with, timings, audio measured with sox.
 bench=(x11-apps hyperfine time sox valgrind)

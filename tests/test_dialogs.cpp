@@ -17,6 +17,7 @@
 
 #include "TestSupport.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Focus.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Graphics.h"
 #include "platform/widgets/WinControls.h"
@@ -293,9 +294,10 @@ class DialogsTest : public QObject {
             least = w->minimumSize();
             most = w->maximumSize();
             if (!all.isEmpty()) {
-                // A black frame line (two on the button with the focus), then the raised edge.
+                // A black frame line (two on the button that shows the focus), then the raised
+                // edge.
                 QPushButton* b = all.first();
-                const int frame = b->hasFocus() ? 2 : 1;
+                const int frame = vcl::ShowsFocus(b) ? 2 : 1;
                 const QImage face = b->grab().toImage();
                 corners = {face.pixelColor(frame - 1, frame - 1), face.pixelColor(frame, frame),
                            face.pixelColor(face.width() - 1 - frame, face.height() - 1 - frame)};

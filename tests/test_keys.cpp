@@ -3,11 +3,14 @@
 // once uncovered. Arrow keys move the sound choice. Keys go through the window, as a user's do.
 #include <QFile>
 #include <QRadioButton>
+#include <QTimer>
 #include <QWindow>
 
+#include "Info.h"
 #include "Main.h"
 #include "TestSupport.h"
 #include "platform/widgets/Cover.h"
+#include "platform/widgets/WinControls.h"
 #include "settings.h"
 
 using testing::ClickControl;
@@ -169,6 +172,96 @@ class KeysTest : public QObject {
         QCOMPARE(face(clicked, hour), hourPlain);
         QVERIFY2(face(tabbed, minute) != face(started, minute), "no focus drawn after Tab");
         QVERIFY2(face(back, seven) != face(clicked, seven), "no focus drawn after Shift+Tab");
+    }
+
+    // The push buttons and the scroll bar too: the ringing gives わかったよ the focus, a click
+    // gives it to the scroll bar, and the about box opened by a click to its OK; none of them
+    // draws it before a key has been used in its window. Once one has (Tab, an arrow, Space),
+    // the control with the focus draws it.
+    void focusOnButtonsAndScrollBarOnceAKeyIsUsed_data() {
+        QTest::addColumn<QString>("where");
+        for (const char* where : {"ringing", "scroll bar", "scroll bar, an arrow", "about box"})
+            QTest::newRow(where) << QString(where);
+    }
+    void focusOnButtonsAndScrollBarOnceAKeyIsUsed() {
+        QFETCH(QString, where);
+        testing::FixedClock clock(QTime(7, 29, 50));
+        Start();
+        Show();
+        if (where == "ringing") {
+            for (const char* name : {"SpeedButton8", "SpeedButtonM7", "SpeedButtonD2"})
+                ClickControl(Form(), name);
+            ClickControl(Form(), "StartSpeedButton");
+            clock.set(QTime(7, 30, 1));
+            Form()->AlarmTimer->OnTimer();
+            Form()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(Form()));
+            vcl::TButton* ok = Form()->OkButton;
+            vcl::TButton* more = Form()->MoreButton;
+            QCOMPARE(QApplication::focusWidget(), ok);
+            const QImage rung = ok->grab().toImage();
+            const QImage moreBefore = more->grab().toImage();
+            Press({Qt::Key_Tab});
+            QCOMPARE(QApplication::focusWidget(), more);
+            QCOMPARE(rung, ok->grab().toImage());  // わかったよ as without the focus
+            QVERIFY2(more->grab().toImage() != moreBefore, "no focus drawn after Tab");
+            Press({Qt::Key_Tab});
+            QCOMPARE(QApplication::focusWidget(), ok);
+            QVERIFY2(ok->grab().toImage() != rung, "no focus drawn on わかったよ after Tab");
+            Form()->BeepTimer->SetEnabled(false);
+        } else if (where == "scroll bar") {
+            ClickControl(Form(), "SetUpSpeedButton");  // the settings area opens
+            QWidget* bar = Form()->BeepScrollBar;
+            ClickControl(Form(), "BeepScrollBar");
+            QCOMPARE(QApplication::focusWidget(), bar);
+            const QImage clicked = bar->grab().toImage();
+            Press({Qt::Key_Tab});
+            QVERIFY(QApplication::focusWidget() != bar);
+            QCOMPARE(clicked, bar->grab().toImage());  // as without the focus
+            Press({Qt::Key_Backtab});
+            QCOMPARE(QApplication::focusWidget(), bar);
+            QVERIFY2(bar->grab().toImage() != clicked, "no focus drawn after Shift+Tab");
+        } else if (where == "scroll bar, an arrow") {
+            ClickControl(Form(), "SetUpSpeedButton");
+            QWidget* bar = Form()->BeepScrollBar;
+            ClickControl(Form(), "BeepScrollBar");
+            QCOMPARE(QApplication::focusWidget(), bar);
+            const int at = Form()->BeepScrollBar->Position();
+            const QImage before = bar->grab().toImage();
+            Press({Qt::Key_Left, Qt::Key_Right});
+            QCOMPARE(Form()->BeepScrollBar->Position(), at);
+            QVERIFY2(bar->grab().toImage() != before, "no focus drawn after an arrow");
+        } else {
+            QImage shown, plain, downWithoutKeys, downByKey;
+            bool opened = false;
+            QTimer::singleShot(0, [&] {
+                if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() == InfoDlg; },
+                                     5000))
+                    return;
+                opened = QTest::qWaitForWindowActive(InfoDlg);
+                vcl::TButton* ok = InfoDlg->OkButton;
+                shown = ok->grab().toImage();
+                ok->clearFocus();
+                plain = ok->grab().toImage();
+                ok->setFocus(Qt::OtherFocusReason);
+                ok->setDown(true);
+                downWithoutKeys = ok->grab().toImage();
+                ok->setDown(false);
+                QTest::keyPress(InfoDlg->windowHandle(), Qt::Key_Space);
+                downByKey = ok->grab().toImage();
+                QTest::keyRelease(InfoDlg->windowHandle(), Qt::Key_Space);  // OK: it closes
+                QTimer::singleShot(0, [] {
+                    if (InfoDlg->isVisible())
+                        InfoDlg->Close();
+                });
+            });
+            ClickControl(Form(), "MarkImage");
+            QVERIFY(opened);
+            QVERIFY(!InfoDlg->isVisible());
+            QVERIFY(InfoDlg->OkButton->isDown() == false);
+            QCOMPARE(shown, plain);  // opened by a click: no focus drawn
+            QVERIFY2(downByKey != downWithoutKeys, "no focus drawn once Space was used");
+        }
     }
 
     // The focus leaves a control that a panel comes to cover, for the first one still seen.

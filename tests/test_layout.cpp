@@ -218,6 +218,8 @@ class LayoutTest : public QObject {
         row({"sound"}, "SetUpSpeedButton");
         row({"quit"}, "CloseSpeedButton");
         row({"save"}, "RegSpeedButton");
+        row({"cancel"}, "CansSpeedButton");
+        row({"beeps"}, "BeepScrollBar");
         row({"about_ok"}, "InfoDlg.OkButton");  // the about box's
     }
     void scriptCentres() {

@@ -6,9 +6,12 @@
 #include <QSet>
 #include <QTimer>
 
+#include "Info.h"
 #include "Main.h"
 #include "TestSupport.h"
+#include "platform/widgets/Focus.h"
 #include "platform/widgets/Graphics.h"
+#include "platform/widgets/WinControls.h"
 
 namespace {
 
@@ -46,6 +49,70 @@ QList<QRgb> Runs(QWidget* control, qreal scale, bool row, int at) {
             runs.append(c);
     }
     return runs;
+}
+
+// A window as drawn at `scale`, in device pixels.
+QImage Rendered(QWidget* window, qreal scale) {
+    QImage image((QSizeF(window->size()) * scale).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::magenta);
+    window->render(&image);
+    image.setDevicePixelRatio(1);
+    return image;
+}
+
+// Where a push button's focus frame and its caption's letters lie, in device pixels of its
+// window drawn at `scale` (the button may lie a fraction of a device pixel off the grid), and the
+// frame's pixels that come within one device pixel of a letter's (a neighbour, diagonals too).
+struct FocusAndInk {
+    QRect frame, ink;
+    qsizetype dots = 0;
+    QList<QPoint> touching;
+};
+FocusAndInk MeasureFocus(vcl::TButton* b, qreal scale) {
+    QWidget* window = b->window();
+    b->setFocus(Qt::TabFocusReason);
+    vcl::NoteKeyUsed(b);  // drawn once a key has been used
+    const QImage focused = Rendered(window, scale);
+    b->clearFocus();
+    const QImage plain = Rendered(window, scale);
+    // The face within the edges, which the focus's second black line moves in by one: the face of
+    // both. A pixel of the layout fills the device pixels between its edges rounded to the
+    // nearest device pixel's.
+    const QPoint at = b->mapTo(window, QPoint(0, 0));
+    const auto first = [scale](int logical) { return qRound(logical * scale); };
+    const auto last = [scale](int logical) { return qRound((logical + 1) * scale) - 1; };
+    const QRect inside(QPoint(first(at.x() + 3), first(at.y() + 3)),
+                       QPoint(last(at.x() + b->width() - 5), last(at.y() + b->height() - 5)));
+    FocusAndInk m;
+    QList<bool> ink(qsizetype(plain.width()) * plain.height(), false);
+    const auto inkAt = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < plain.width() && y < plain.height() &&
+               ink[qsizetype(y) * plain.width() + x];
+    };
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (plain.pixelColor(x, y) != vcl::clBtnFace) {
+                m.ink |= QRect(x, y, 1, 1);
+                ink[qsizetype(y) * plain.width() + x] = true;
+            }
+        }
+    }
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (focused.pixel(x, y) == plain.pixel(x, y))
+                continue;
+            m.frame |= QRect(x, y, 1, 1);
+            ++m.dots;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = inkAt(x + dx, y + dy);
+            if (near)
+                m.touching.append({x, y});
+        }
+    }
+    return m;
 }
 
 QList<QRgb> Merged(const QList<QColor>& colours) {
@@ -163,6 +230,7 @@ class LookTest : public QObject {
             f->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(f));
             b->setFocus(Qt::TabFocusReason);
+            vcl::NoteKeyUsed(b);  // drawn once a key has been used
             QVERIFY(b->hasFocus());
         } else {
             f->setFocus();  // nothing of the panel holds the focus
@@ -239,6 +307,96 @@ class LookTest : public QObject {
             {vcl::clBlack, vcl::clBtnHighlight, vcl::clBtnFace, vcl::clBtnShadow, vcl::clBlack});
         QCOMPARE(Runs(w, scale, true, 3), across);
         QCOMPARE(Runs(w, scale, false, 3), down);
+    }
+
+    // At every scale the dotted frame of the push button with the focus runs round its caption
+    // with at least one device pixel of the face between it and any pixel of the letters: the
+    // alarm panel's two buttons, the about box's OK and the buttons of the real boxes. On a
+    // button too low for its caption the frame keeps the sides it finds room for, and those only.
+    void focusFrameClearOfTheCaption_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<qreal>("scale");
+        for (const char* box : {"alarm panel", "about box", "message", "question", "too low"}) {
+            for (const qreal scale : {1.0, 1.25, 1.5, 1.75, 2.0})
+                QTest::addRow("%s at %.2f", box, scale) << QString(box) << scale;
+        }
+    }
+    void focusFrameClearOfTheCaption() {
+        QFETCH(QString, box);
+        QFETCH(qreal, scale);
+        TMainForm* f = window_->form();
+        const bool low = box == "too low";
+        QStringList failures;
+        int measured = 0;
+        const auto measure = [&](QWidget* window) {
+            window->activateWindow();
+            if (!QTest::qWaitForWindowActive(window)) {
+                failures << window->objectName() + " never became active";
+                return;
+            }
+            for (vcl::TButton* b : window->findChildren<vcl::TButton*>()) {
+                if (!b->isVisible())
+                    continue;
+                const FocusAndInk m = MeasureFocus(b, scale);
+                ++measured;
+                const QString at = QString("%1: frame %2,%3 %4x%5, ink %6,%7 %8x%9")
+                                       .arg(b->text())
+                                       .arg(m.frame.x())
+                                       .arg(m.frame.y())
+                                       .arg(m.frame.width())
+                                       .arg(m.frame.height())
+                                       .arg(m.ink.x())
+                                       .arg(m.ink.y())
+                                       .arg(m.ink.width())
+                                       .arg(m.ink.height());
+                if (!m.ink.isValid() || m.dots < 10)
+                    failures << at + ": no caption or no frame";
+                else if (!low && !m.frame.contains(m.ink.adjusted(-2, -2, 2, 2)))
+                    failures << at + ": the frame does not run round the caption";
+                else if (!m.touching.isEmpty())
+                    failures << at + QString(
+                                         ": %1 frame pixels touch the letters, the first at %2,%3")
+                                         .arg(m.touching.size())
+                                         .arg(m.touching[0].x())
+                                         .arg(m.touching[0].y());
+            }
+        };
+        if (box == "alarm panel") {
+            f->AlarmPanel->setVisible(true);
+            window_->show();
+            measure(f);
+        } else if (box == "about box") {
+            InfoDlg->show();
+            measure(InfoDlg);
+            InfoDlg->hide();
+        } else if (low) {
+            QWidget window;
+            window.setObjectName("too low");
+            window.resize(100, 30);
+            vcl::TButton b(&window, "Low", QRect(8, 8, 60, 19), QString::fromUtf8("ｷｬﾝｾﾙ"));
+            window.show();
+            measure(&window);
+        } else {
+            vcl::SetModalHook({});  // the real boxes
+            bool opened = false;
+            QTimer::singleShot(0, [&] {
+                QWidget* modal = nullptr;
+                if (!QTest::qWaitFor([&] { return (modal = QApplication::activeModalWidget()); },
+                                     5000))
+                    return;
+                opened = true;
+                measure(modal);
+                qobject_cast<QDialog*>(modal)->reject();
+            });
+            if (box == "message")
+                vcl::ShowMessage("Zephorin.Iniファイルに設定値を記録できませんでした");
+            else
+                vcl::MessageDlg("データは更新されています。保存しますか？", vcl::mtWarning,
+                                {vcl::mbYes, vcl::mbNo, vcl::mbCancel}, 0);
+            QVERIFY(opened);
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+        QCOMPARE(measured, box == "alarm panel" ? 2 : box == "question" ? 3 : 1);
     }
 
     // Every box the program shows carries the program's icon, the main window's.

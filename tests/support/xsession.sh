@@ -191,7 +191,7 @@ xs_ringing() {
 # The centre of a control the scripts click, in client coordinates of its window (the layout's
 # left and top, a group box's offset, half the size; test_layout checks each against the window
 # as built): hour H (0-23), minute M (0-55), purpose N (1-8), start, more, ok, mark, sound, save,
-# quit of the main window, about_ok of the about box.
+# cancel, beeps (the beep count's scroll bar), quit of the main window, about_ok of the about box.
 XS_PURPOSE_LEFT=(12 55 98 141 183 226 269 312)
 xs_at() {
     case $1 in
@@ -205,6 +205,8 @@ xs_at() {
     sound) echo $((496 + 38)) $((171 + 10)) ;;   # 音の選択
     quit) echo $((496 + 38)) $((198 + 10)) ;;    # 終了する
     save) echo $((492 + 42)) $((296 + 8)) ;;     # 設定を保存
+    cancel) echo $((492 + 42)) $((272 + 8)) ;;   # ｷｬﾝｾﾙ
+    beeps) echo $((416 + 80)) $((242 + 6)) ;;    # the beep count's scroll bar
     about_ok) echo $((140 + 52)) $((170 + 10)) ;; # the about box's OK
     *) xs_fail "no control '$1' in the table" ;;
     esac

@@ -1,6 +1,7 @@
 #include "platform/widgets/Painters.h"
 
 #include <QGroupBox>
+#include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
@@ -73,6 +74,92 @@ void DrawText3D(QPainter& p, const QRect& r, int flags, const QString& text, boo
     p.drawText(r.translated(1, 1), flags, text);
     p.setPen(clBtnShadow);
     p.drawText(r, flags, text);
+}
+
+namespace {
+// The device pixels that filling `r`, a rectangle of the layout, covers on p's device: its edges
+// rounded to the nearest pixel boundary, as the raster engine fills a rectangle.
+QRect DevicePixelsOf(const QPainter& p, const QRect& r) {
+    const QRectF on = p.deviceTransform().mapRect(QRectF(r));
+    return QRect(QPoint(qRound(on.left()), qRound(on.top())),
+                 QPoint(qRound(on.right()) - 1, qRound(on.bottom()) - 1));
+}
+
+// The device pixels of the letters of `text` drawn in `caption` with `flags` on a button face on
+// p's device: the text drawn once more, alone, on the same grid (the control may lie a fraction
+// of a device pixel off it), and every pixel it changed. Only those within `area` are looked at.
+QRect InkOf(const QPainter& p, const QRect& caption, int flags, const QString& text,
+            const QColor& color, const QRect& area) {
+    const QTransform toDevice = p.deviceTransform();
+    const QRect pixels = toDevice.mapRect(QRectF(area)).toAlignedRect();
+    QImage alone(pixels.size(), QImage::Format_RGB32);
+    if (const QPaintDevice* device = p.device()) {
+        alone.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
+        alone.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
+    }
+    alone.fill(clBtnFace);
+    {
+        QPainter q(&alone);
+        q.setRenderHints(p.renderHints());
+        q.setFont(p.font());
+        q.setTransform(toDevice * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
+        q.setPen(color);
+        q.drawText(caption, flags, text);
+    }
+    const QRgb face = QColor(clBtnFace).rgb();
+    QRect ink;
+    for (int y = 0; y < alone.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(alone.constScanLine(y));
+        for (int x = 0; x < alone.width(); ++x) {
+            if (line[x] != face)
+                ink |= QRect(pixels.x() + x, pixels.y() + y, 1, 1);
+        }
+    }
+    return ink;
+}
+
+// The room a focus frame needs on each side of the letters: one pixel of the face, then its own.
+constexpr int kFrameRoom = 2;
+
+}  // namespace
+
+void DrawFocusFrame(QPainter& p, const QRect& caption, int flags, const QString& text,
+                    const QColor& color, const QRect& around, const QRect& within) {
+    const QRect inside = DevicePixelsOf(p, within);
+    if (inside.isEmpty())
+        return;
+    const QRect ink = InkOf(p, caption, flags, text, color, caption.united(within));
+    QRect frame = DevicePixelsOf(p, around);
+    if (ink.isValid())
+        frame |= ink.adjusted(-kFrameRoom, -kFrameRoom, kFrameRoom, kFrameRoom);
+    frame &= inside;
+    if (frame.isEmpty())
+        return;
+    const bool clear = !ink.isValid();
+    const bool left = clear || frame.left() <= ink.left() - kFrameRoom;
+    const bool right = clear || frame.right() >= ink.right() + kFrameRoom;
+    const bool top = clear || frame.top() <= ink.top() - kFrameRoom;
+    const bool bottom = clear || frame.bottom() >= ink.bottom() + kFrameRoom;
+    p.save();
+    // Painted in device pixels from here on.
+    p.setWorldTransform(p.deviceTransform().inverted() * p.worldTransform());
+    const auto dot = [&p](int x, int y) {
+        if ((x + y) % 2 == 0)
+            p.fillRect(x, y, 1, 1, clBlack);
+    };
+    for (int x = frame.left(); x <= frame.right(); ++x) {
+        if (top)
+            dot(x, frame.top());
+        if (bottom)
+            dot(x, frame.bottom());
+    }
+    for (int y = frame.top() + 1; y < frame.bottom(); ++y) {
+        if (left)
+            dot(frame.left(), y);
+        if (right)
+            dot(frame.right(), y);
+    }
+    p.restore();
 }
 
 void DrawGroupFrame(QWidget* box, const QString& caption) {

@@ -27,6 +27,14 @@ void DrawButtonFace(QPainter& p, QRect r, TButtonFace face, int frame = 1);
 void DrawText3D(QPainter& p, const QRect& r, int flags, const QString& text, bool enabled,
                 const QColor& color);
 
+// The dotted frame round a caption drawn as DrawText3D(p, caption, flags, text, true, color)
+// draws it on a button face, for the button with the focus: where `around` puts it, moved out
+// where it would come within one device pixel of the letters, and kept inside `within`, the face;
+// a side that finds no such room inside `within` is left out. One device pixel wide, every other
+// pixel, at any scale.
+void DrawFocusFrame(QPainter& p, const QRect& caption, int flags, const QString& text,
+                    const QColor& color, const QRect& around, const QRect& within);
+
 // An etched frame whose top line runs through the middle of the caption, as the system draws it.
 void DrawGroupFrame(QWidget* box, const QString& caption);
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/widgets/Cover.h"
+#include "platform/widgets/Focus.h"
 #include "platform/widgets/Graphics.h"
 #include "platform/widgets/HandlerBoundary.h"
 #include "platform/widgets/Painters.h"
@@ -25,26 +26,42 @@ TButton::TButton(QWidget* parent, const char* name, const QRect& bounds, const Q
 }
 
 // Drawn like the speed buttons, not by the style: the button with the focus has a second black
-// frame line and a dotted rectangle round its caption.
+// frame line and a dotted rectangle round its caption, once a key has been used in the window.
 void TButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const bool sunken = isDown();
-    const bool focused = hasFocus();
+    const bool focused = ShowsFocus(this);
     DrawButtonFace(p, rect(), sunken ? bfPressed : bfRaised, focused ? 2 : 1);
     const QRect content = rect().translated(sunken ? QPoint(1, 1) : QPoint(0, 0));
     const int flags = Qt::AlignCenter | Qt::TextSingleLine;
+    const QColor color = palette().color(QPalette::Active, QPalette::ButtonText);
     p.setFont(font());
-    DrawText3D(p, content, flags, text(), isEnabled(),
-               palette().color(QPalette::Active, QPalette::ButtonText));
+    DrawText3D(p, content, flags, text(), isEnabled(), color);
     if (focused) {
-        const QRect caption = p.fontMetrics()
-                                  .boundingRect(content, flags, text())
-                                  .adjusted(-2, -1, 2, 1)
-                                  .intersected(content.adjusted(4, 4, -4, -4));
-        p.setPen(QPen(clBlack, 1, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(caption.adjusted(0, 0, -1, -1));
+        // The face within the edges and the focus's second line, raised or pressed.
+        const QRect face = sunken ? rect().adjusted(3, 3, -2, -2) : rect().adjusted(3, 3, -4, -4);
+        const QRect around =
+            p.fontMetrics().boundingRect(content, flags, text()).adjusted(-2, -1, 2, 1);
+        DrawFocusFrame(p, content, flags, text(), color, around, face);
     }
+}
+
+// Space, Enter and the arrows, which the button acts on, are keys used: the focus shows from now.
+void TButton::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            NoteKeyUsed(this);
+            break;
+        default:
+            break;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void TButton::SetFontColor(const QColor& color) {
@@ -314,7 +331,7 @@ void TScrollBar::paintEvent(QPaintEvent*) {
         FillLine(p, l.x() - 1 + i, l.y() - i, l.x() - 1 + i, l.y() + i, arrow);
         FillLine(p, r.x() + 1 - i, r.y() - i, r.x() + 1 - i, r.y() + i, arrow);
     }
-    if (hasFocus() && thumb.isValid()) {
+    if (ShowsFocus(this) && thumb.isValid()) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(clBlack, 1, Qt::DotLine));
         p.drawRect(thumb.adjusted(2, 2, -3, -3));
@@ -368,6 +385,7 @@ void TScrollBar::keyPressEvent(QKeyEvent* event) {
             QScrollBar::keyPressEvent(event);
             return;
     }
+    NoteKeyUsed(this);
     triggerAction(action);
     event->accept();
 }

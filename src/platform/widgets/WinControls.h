@@ -26,6 +26,7 @@ class TButton : public QPushButton {
 
   protected:
     void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 enum TBevelCut { bvNone, bvLowered, bvRaised };
