@@ -39,9 +39,8 @@ void TMainForm::StartBeeps(int count) {
 
 void TMainForm::RingBeepsInstead(const QString& why) {
     const int count = std::max<int>(BeepCount, kFallbackBeepsMin);
-    qCWarning(LogSound).noquote() << QStringLiteral("alarm sound not started: %1; %2 beeps instead")
-                                         .arg(why)
-                                         .arg(count);
+    qCWarning(LogSound).noquote()
+        << QStringLiteral("alarm sound not started: %1; %2 beeps instead").arg(why).arg(count);
     StartBeeps(count);
 }
 

@@ -1,5 +1,6 @@
 // Damaged sound files and portraits through the real firing: the alarm still comes forward with
-// its panel, rings beeps where the sound cannot play, shows no box, keeps its portrait, and the window goes on working.
+// its panel, rings beeps where the sound cannot play, shows no box, keeps its portrait, and the
+// window goes on working.
 #include <QBuffer>
 #include <QImage>
 #include <QProcess>

@@ -168,19 +168,19 @@ void RunRowInChild(const QString& folder) {
 
 // Checks the peaks against the budgets (not under a sanitizer, whose own memory is counted): this
 // process's, and its player's while one runs (a player ended by its limits is within them).
-#define CHECK_PEAK(what, budget)                                                                  \
-    do {                                                                                    \
-        const qint64 peak = testing::MemoryNow().peak * 1024;                               \
-        qInfo("peak while %s: %.1f MB", what, peak / 1e6);                                  \
-        QVERIFY(peak > 0);                                                                  \
-        if (!kSanitized)                                                                    \
-            QVERIFY2(peak <= (budget), qPrintable(QString("%1 bytes").arg(peak)));          \
-        if (const qint64 player = audio::PlayerId()) {                                      \
-            const qint64 its = testing::MemoryNow(player).peak * 1024;                      \
-            qInfo("player's peak while %s: %.1f MB", what, its / 1e6);                      \
-            if (!kSanitized)                                                                \
+#define CHECK_PEAK(what, budget)                                                               \
+    do {                                                                                       \
+        const qint64 peak = testing::MemoryNow().peak * 1024;                                  \
+        qInfo("peak while %s: %.1f MB", what, peak / 1e6);                                     \
+        QVERIFY(peak > 0);                                                                     \
+        if (!kSanitized)                                                                       \
+            QVERIFY2(peak <= (budget), qPrintable(QString("%1 bytes").arg(peak)));             \
+        if (const qint64 player = audio::PlayerId()) {                                         \
+            const qint64 its = testing::MemoryNow(player).peak * 1024;                         \
+            qInfo("player's peak while %s: %.1f MB", what, its / 1e6);                         \
+            if (!kSanitized)                                                                   \
                 QVERIFY2(its <= kPlayerBudgetBytes, qPrintable(QString("%1 bytes").arg(its))); \
-        }                                                                                   \
+        }                                                                                      \
     } while (false)
 
 }  // namespace
@@ -298,7 +298,7 @@ void TestSoundMemory::chunkLayouts() {
 void TestSoundMemory::ringsWithinBudget_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("file");  // made by the parent in the row's folder
-    QTest::addColumn<bool>("heard");  // the file itself is heard; else beeps ring in its place
+    QTest::addColumn<bool>("heard");    // the file itself is heard; else beeps ring in its place
 
     QTest::newRow("never-ending file of size 0 as the MIDI file")
         << int(Midi) << "/proc/self/pagemap" << false;

@@ -22,8 +22,8 @@ enum class Kind : std::uint32_t {
     Loaded,       // a: the music's number; b: 1 when loaded; text: why not
     Started,      // a: the ticket; b: 1 when it plays; text: why not
     Ended,        // a: the ticket, played out; b: 1 when it was heard, 0 when not a sound came
-    Alive,  // a: how many rounds the mixer has mixed; b: 1 once the music playing was heard;
-            // sent every kAliveMs
+    Alive,        // a: how many rounds the mixer has mixed; b: 1 once the music playing was heard;
+                  // sent every kAliveMs
 };
 
 // How often the player says it is alive, whether or not it plays.
@@ -41,8 +41,8 @@ struct Message {
 
 // Sends one message and, when `fd` is not -1, a copy of that descriptor with it. Never raises
 // SIGPIPE. False with errno set when the message did not go (EAGAIN: the peer reads no more).
-bool Send(int socket, Kind kind, std::uint64_t a = 0, std::uint64_t b = 0,
-          const QString& text = {}, int fd = -1);
+bool Send(int socket, Kind kind, std::uint64_t a = 0, std::uint64_t b = 0, const QString& text = {},
+          int fd = -1);
 
 enum class Got { Message, Nothing, Closed };
 // Takes one message if one is waiting (`wait` false) or waits for one. Closed when the peer has

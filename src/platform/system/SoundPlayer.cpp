@@ -361,8 +361,7 @@ class Device {
             ::lseek(fd.get(), 0, SEEK_SET);
             CappedBytes read = ReadCapped(fd.get(), kWholeSoundMax);
             if (read.overCap)
-                return QStringLiteral("more than %1 bytes, too large for a sound that is loaded "
-                                      "whole")
+                return QStringLiteral("more than %1 bytes, too large to be loaded whole")
                     .arg(kWholeSoundMax);
             if (read.error != 0)
                 return ErrorText(read.error);
@@ -514,8 +513,8 @@ void LimitSelf() {
     auto limit = [](int resource, rlim_t soft, rlim_t hard) {
         const rlimit value{soft, hard};
         if (::setrlimit(resource, &value) != 0)
-            qCWarning(LogSound).noquote() << "the sound player could not limit itself:"
-                                          << ErrorText(errno);
+            qCWarning(LogSound).noquote()
+                << "the sound player could not limit itself:" << ErrorText(errno);
     };
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer's shadow is private memory of terabytes: no data limit under it.
@@ -553,9 +552,9 @@ int RunPlayer(int socket) {
             nextAlive = now + std::chrono::milliseconds(link::kAliveMs);
         }
         pollfd fds[2] = {{socket, POLLIN, 0}, {signal.get(), POLLIN, 0}};
-        const int wait = int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 nextAlive - Clock::now())
-                                 .count());
+        const int wait =
+            int(std::chrono::duration_cast<std::chrono::milliseconds>(nextAlive - Clock::now())
+                    .count());
         if (::poll(fds, 2, std::max(wait, 0)) < 0 && errno != EINTR)
             return 1;
         if (fds[1].revents & POLLIN) {
@@ -590,8 +589,7 @@ int RunPlayer(int socket) {
                 break;
             case link::Kind::Play: {
                 const QString error = device.Start(message.a, message.b);
-                link::Send(socket, link::Kind::Started, message.b, error.isEmpty() ? 1 : 0,
-                           error);
+                link::Send(socket, link::Kind::Started, message.b, error.isEmpty() ? 1 : 0, error);
                 break;
             }
             case link::Kind::Stop:

@@ -346,9 +346,7 @@ class Sound : public QObject {
         Sounded();
     }
 
-    void Hold(int ms) {
-        holdUntil_ = std::max(holdUntil_, Clock::now() + milliseconds(ms));
-    }
+    void Hold(int ms) { holdUntil_ = std::max(holdUntil_, Clock::now() + milliseconds(ms)); }
 
     // Ends the player; a playback it held is lost with `why`. Gently: asked to quit first.
     void End(const QString& why, bool gently) {
@@ -381,7 +379,8 @@ class Sound : public QObject {
         qCWarning(LogSound).noquote() << "the music is given up:" << why;
         Stop(ticket_);
         if (lost)
-            QMetaObject::invokeMethod(this, [lost, why] { lost(why); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [lost, why] { lost(why); }, Qt::QueuedConnection);
     }
 
     void Used() { lastUse_ = Clock::now(); }
@@ -415,8 +414,8 @@ class Sound : public QObject {
     }
 
     void Watch() {
-        socketNotifier_ = std::make_unique<QSocketNotifier>(process_->Socket(),
-                                                            QSocketNotifier::Read);
+        socketNotifier_ =
+            std::make_unique<QSocketNotifier>(process_->Socket(), QSocketNotifier::Read);
         QObject::connect(socketNotifier_.get(), &QSocketNotifier::activated, this,
                          [this] { Drain(); });
         if (process_->PidFd() >= 0) {
