@@ -37,6 +37,9 @@ using std::chrono::milliseconds;
 
 // The player's first answer, its device open (a sound server may take a while to answer).
 constexpr int kHelloMs = 3000;
+// A healthy player starts a loaded music at once: one that does not answer in this time is
+// taken for hung, so that the beeps in its place still come within a second of the minute.
+constexpr int kPlayAnswerMs = 400;
 // A player whose mixer shows no progress for this long is taken for hung.
 constexpr int kStallMs = 800;
 // How often the player is looked at.
@@ -310,7 +313,7 @@ class Sound : public QObject {
             return 0;
         }
         link::Message answer;
-        if (!Await(link::Kind::Started, ticket, kLoadNowMs, answer))
+        if (!Await(link::Kind::Started, ticket, kPlayAnswerMs, answer))
             return 0;
         if (answer.b == 0) {
             qCWarning(LogSound).noquote() << "the mixer did not start the music:" << answer.text;
