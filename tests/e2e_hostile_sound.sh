@@ -101,7 +101,9 @@ row() {
     *-playing | *-before) how=$name ;;
     esac
     case $name in
-    mmcmp | vorbis-200m | opus-200m | damaged) prepared=(logged "cannot play") ;;
+    mmcmp | damaged) prepared=(logged "cannot play") ;;
+    # Refused, or taken: then the peaks below tell what the file cost.
+    vorbis-200m | opus-200m) prepared=(eval 'logged "cannot play" || holds_any_player "$file"') ;;
     xm) prepared=(read_whole "$file") ;;
     missing) prepared=(device_open) ;;
     rename) prepared=(eval 'logged "cannot play" || holds_any_player "$file"') ;;
@@ -183,19 +185,6 @@ while True:
         logged "beeps instead" || xs_fail "no beeps in place of the lost playback"
         ;;
     esac
-    # Whose sound it was: the log names the beeps and why.
-    case $expect in
-    file) [ "$how" = crash-playing ] || [ "$how" = stop-playing ] || ! logged "beeps instead" ||
-        xs_fail "beeps in place of a file that plays" ;;
-    beeps) logged "beeps instead" || xs_fail "no beeps in place of a file that cannot play" ;;
-    esac
-    if [ "$name" = rename ]; then
-        # What was refused was refused by the window's own look at the file it handed on.
-        if grep -- "cannot play" "$XS_TMP/app.log" | grep -v "chunks other than its format" >&2; then
-            xs_fail "the player met a file other than the one the window checked"
-        fi
-    fi
-
     sed -n 's/.*alarm sound not started: \(.*\)/'"$name"': beeps: \1/p' "$XS_TMP/app.log"
     xs_past_guard "$w"
     local window_kib
@@ -219,6 +208,20 @@ while True:
             xs_fail "the player $p peaked at $kib KiB and was not ended"
         fi
     done
+    # Whose sound it was, the log naming the beeps and why; looked at last, for a file that cost
+    # too much is told by the peaks first.
+    case $expect in
+    file) [ "$how" = crash-playing ] || [ "$how" = stop-playing ] || ! logged "beeps instead" ||
+        xs_fail "beeps in place of a file that plays" ;;
+    beeps) logged "beeps instead" || xs_fail "no beeps in place of a file that cannot play" ;;
+    esac
+    if [ "$name" = rename ]; then
+        # What was refused was refused by the window's own look at the file it handed on.
+        if grep -- "cannot play" "$XS_TMP/app.log" | grep -v "chunks other than its format" >&2; then
+            xs_fail "the player met a file other than the one the window checked"
+        fi
+    fi
+
     left=
     for p in $(pgrep -f -- --sound-player || true); do
         [ "$(readlink "/proc/$p/exe" 2>/dev/null)" = "$app/zephorin" ] && left+=" $p"
