@@ -591,10 +591,7 @@ void TestReliabilityAccess::noLockSaysSo() {
     };
     const int code = asNobody ? testing::RunForked(save, true) : save();
     ::close(fds[1]);
-    QByteArray log;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        log.append(buffer, n);
+    const QByteArray log = testing::ReadToEnd(fds[0]);
     ::close(fds[0]);
     QVERIFY(Chmod(folder, 0755));
 

@@ -611,10 +611,7 @@ void TestSettings::unwritableFolderSaysWhere() {
     };
     const int code = root ? testing::RunForked(save, true) : save();
     ::close(fds[1]);
-    QByteArray log;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        log.append(buffer, n);
+    const QByteArray log = testing::ReadToEnd(fds[0]);
     ::close(fds[0]);
     QVERIFY(::chmod(dirName.constData(), 0700) == 0);
     QCOMPARE(code, 1);

@@ -268,6 +268,14 @@ int RunForked(const std::function<int()>& work, bool asNobody, rlim_t fileLimit)
     return WEXITSTATUS(status);
 }
 
+QByteArray ReadToEnd(int fd) {
+    QByteArray bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, n);
+    return bytes;
+}
+
 Memory MemoryNow(qint64 pid) {
     QFile status(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : "/proc/self/status");
     Memory m;

@@ -175,6 +175,9 @@ ChildRun RunCaseInChild(const QString& testCase, const QProcessEnvironment& env,
 int RunForked(const std::function<int()>& work, bool asNobody = false,
               rlim_t fileLimit = RLIM_INFINITY);
 
+// What can be read from `fd` until its end (a pipe's other ends all closed).
+QByteArray ReadToEnd(int fd);
+
 // A process's resident memory in KiB (this one's unless `pid` is given), from its status under
 // /proc: its peak (since the start or the last ResetPeakMemory) and now; -1 when unknown.
 struct Memory {
