@@ -18,11 +18,12 @@ program=(
 # man for the manual page; acl and attr to give a settings file access rules and attributes that
 # a save must keep; GNOME's compositor with XWayland and a private session bus for the Wayland
 # and notification tests; the accessibility bus and its Python client for what a screen reader
-# finds; python-dbusmock for logind, the portal and the power manager in the sleep test.
+# finds; python-dbusmock for logind, the portal and the power manager in the sleep test;
+# fluxbox as a second window manager, xset for the keyboard's auto-repeat.
 tests=(
     xvfb openbox xdotool faketime x11-utils x11-apps imagemagick strace python3-fonttools
     desktop-file-utils appstream libglib2.0-bin groff-base man-db acl attr mutter xwayland
-    dbus-daemon at-spi2-core python3-pyatspi python3-dbusmock
+    dbus-daemon at-spi2-core python3-pyatspi python3-dbusmock fluxbox x11-xserver-utils
 )
 # make bench: xclock to compare with, timings, audio measured with sox.
 bench=(x11-apps hyperfine time sox valgrind)
