@@ -2,9 +2,9 @@
 # The ringing window's input guard against real input (XTEST, to whichever window has the focus
 # or lies under the pointer), on a real X server with openbox, the user at work in another window
 # over the alarm's place:
-# - keys at 10 a second from 2 s before the minute to 3 s after, and a click on わかったよ 1.1 s
-#   into the ringing while they still come: it rings on; a click 1.2 s after the last key ends
-#   the program with exit code 0;
+# - keys at 10 a second from 2 s before the minute on, and a click on わかったよ 1.1 s into the
+#   ringing while they still come: it rings on; a click 1.2 s after the last key ends the
+#   program with exit code 0;
 # - the window manager stopped for 8 s over the minute: a click 0.3 s after the window appears
 #   is kept back, its second counted from then, not from the ringing;
 # - a key held down from before the minute, auto-repeating into the window until 1.5 s into the
@@ -78,8 +78,10 @@ click_ok() { xdotool mousemove "$ok_x" "$ok_y" click 1; }
 
 echo "typing over the minute, a click 1.1 s into the ringing: kept back; 1.2 s after the keys: ends"
 start_armed
+# From 2 s before the minute to 6 s after: a ringing seen late on a loaded machine still gets
+# its click while keys come.
 keys=()
-for i in $(seq 10); do keys+=(a s d f g); done  # 50 keys, 5 s
+for i in $(seq 16); do keys+=(a s d f g); done  # 80 keys, 8 s
 run 07:29:58
 xdotool key --delay 100 "${keys[@]}" &
 typing=$!
