@@ -20,11 +20,12 @@ program=(
 # a save must keep; GNOME's compositor with XWayland and a private session bus for the Wayland
 # and notification tests; the accessibility bus and its Python client for what a screen reader
 # finds; python-dbusmock for logind, the portal and the power manager in the sleep test; sox for
-# the Ogg Vorbis audio of the hostile sound files.
+# the Ogg Vorbis audio of the hostile sound files; xset for the keyboard's auto-repeat.
 tests=(
     xvfb openbox metacity fluxbox xfwm4 xdotool faketime x11-utils x11-apps imagemagick strace
     python3-fonttools desktop-file-utils appstream libglib2.0-bin groff-base man-db acl attr
     mutter xwayland dbus-daemon at-spi2-core python3-pyatspi python3-dbusmock sox
+    x11-xserver-utils
 )
 # make bench: xclock to compare with, timings, audio measured with sox.
 bench=(x11-apps hyperfine time sox valgrind)

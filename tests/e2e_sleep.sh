@@ -4,7 +4,7 @@
 # tests' notification service on a private session bus:
 # - armed, logind holds the program's idle block and sleep delay locks, their reason the purpose
 #   and the planned time; none while it rings, both again while snoozed, none once answered or
-#   ended;
+#   ended, none after 解除する;
 # - a suspend while armed posts a notification and lets the delay lock go within a second; the
 #   wake-up takes it again, and with the clock past the minute rings at once, not at the tick;
 # - the desktop is asked through the portal, or through PowerManagement where no portal runs,
@@ -158,6 +158,20 @@ xs_press "$w" quit
 ends 終了する
 holds_none || fail "after 終了する logind holds: $(inhibitors)"
 
+echo "解除する while armed: none left, and the program goes on"
+start_program
+arm
+xs_wait_for 10 holds "$(both_for '約束 07:30')" || fail "armed, logind holds: $(inhibitors)"
+xdotool windowactivate "$w" >/dev/null 2>&1 || fail "the window manager did not take the activation"
+xs_wait_for 20 has_window || fail "the armed window was not restored"
+w=$(xs_main_window)
+xs_wait_for 20 xs_painted "$w" || fail "the restored window was not painted"
+xs_press "$w" clear
+xs_wait_for 10 holds_none || fail "after 解除する logind holds: $(inhibitors)"
+kill -0 "$pid" 2>/dev/null || fail "解除する ended the program"
+xs_press "$w" quit
+ends 終了する
+
 echo "a suspend while armed: told, the delay lock let go; the wake-up rings at once"
 start_program
 arm
@@ -267,4 +281,4 @@ said_once "inhibition of suspend (no session bus: " "logind's idle and sleep loc
 ring 07:29:58
 press ok
 ends わかったよ
-echo "8 passed, 0 failed"
+echo "9 passed, 0 failed"

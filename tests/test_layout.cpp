@@ -212,6 +212,7 @@ class LayoutTest : public QObject {
         for (int n = 1; n <= kPurposes; ++n)
             row({"purpose", QString::number(n)}, kPurposeButtons.Name(n));
         row({"start"}, "StartSpeedButton");
+        row({"clear"}, "ClearSpeedButton");
         row({"ok"}, "OkButton");
         row({"more"}, "MoreButton");
         row({"mark"}, "MarkImage");

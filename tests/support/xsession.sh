@@ -70,6 +70,8 @@ trap xs_cleanup EXIT
 # manages the screen. The server picks a free display itself (-displayfd: the first whose
 # sockets it can bind), so scripts started together never race for one; it tells the number once
 # it takes connections. XS_SCREEN sets the screen (default 1024x768x24); DISPLAY is exported.
+# Another window manager is given as the command that starts it: xs_start [WM ARGS...]; it is
+# started with a home folder of its own, where it may write its settings.
 XS_SERVERS=0
 xs_start() {
     local n=$XS_SERVERS
@@ -90,20 +92,23 @@ xs_start() {
         sleep 0.05
     done
     export DISPLAY=":$XS_DISPLAY_NUMBER"
-    XS_OPENBOX_LOG="$XS_TMP/openbox$n.log"
-    openbox --config-file /dev/null >"$XS_OPENBOX_LOG" 2>&1 &
-    XS_OPENBOX=$!
-    xs_own $XS_OPENBOX
-    xs_wait_for 30 _xs_wm_managing && kill -0 "$XS_OPENBOX" 2>/dev/null || {
-        cat "$XS_OPENBOX_LOG" "$XS_XVFB_LOG" >&2
+    local wm=("$@")
+    [ $# -gt 0 ] || wm=(openbox --config-file /dev/null)
+    XS_WM_LOG="$XS_TMP/wm$n.log"
+    mkdir -p "$XS_TMP/home$n"
+    HOME="$XS_TMP/home$n" "${wm[@]}" >"$XS_WM_LOG" 2>&1 &
+    XS_WM=$!
+    xs_own $XS_WM
+    xs_wait_for 30 _xs_wm_managing && kill -0 "$XS_WM" 2>/dev/null || {
+        cat "$XS_WM_LOG" "$XS_XVFB_LOG" >&2
         kill -0 "$XS_XVFB" 2>/dev/null || echo "Xvfb (pid $XS_XVFB) has ended" >&2
-        xs_fail "openbox did not take $DISPLAY"
+        xs_fail "${wm[0]} did not take $DISPLAY"
     }
 }
-# openbox sets the root's _NET_SUPPORTING_WM_CHECK once it holds the screen's window-manager
-# selection and the root's redirection: a window mapped from then on is managed.
+# A window manager sets the root's _NET_SUPPORTING_WM_CHECK once it holds the screen's
+# window-manager selection and the root's redirection: a window mapped from then on is managed.
 _xs_wm_managing() {
-    kill -0 "$XS_OPENBOX" 2>/dev/null || return 0  # ended: told below
+    kill -0 "$XS_WM" 2>/dev/null || return 0  # ended: told below
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
@@ -190,8 +195,9 @@ xs_ringing() {
 
 # The centre of a control the scripts click, in client coordinates of its window (the layout's
 # left and top, a group box's offset, half the size; test_layout checks each against the window
-# as built): hour H (0-23), minute M (0-55), purpose N (1-8), start, more, ok, mark, sound, save,
-# cancel, beeps (the beep count's scroll bar), quit of the main window, about_ok of the about box.
+# as built): hour H (0-23), minute M (0-55), purpose N (1-8), start, clear, more, ok, mark, sound,
+# save, cancel, beeps (the beep count's scroll bar), quit of the main window, about_ok of the
+# about box.
 XS_PURPOSE_LEFT=(12 55 98 141 183 226 269 312)
 xs_at() {
     case $1 in
@@ -203,6 +209,7 @@ xs_at() {
     more) echo $((352 + 60)) $((180 + 15)) ;;    # もう少し待って
     mark) echo $((316 + 18)) $((92 + 18)) ;;     # the portrait: the about box
     sound) echo $((496 + 38)) $((171 + 10)) ;;   # 音の選択
+    clear) echo $((496 + 38)) $((144 + 10)) ;;   # 解除する
     quit) echo $((496 + 38)) $((198 + 10)) ;;    # 終了する
     save) echo $((492 + 42)) $((296 + 8)) ;;     # 設定を保存
     cancel) echo $((492 + 42)) $((272 + 8)) ;;   # ｷｬﾝｾﾙ

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "platform/system/Log.h"
 #include "platform/system/SessionLock.h"
 #include "platform/system/X11.h"
 #include "platform/widgets/HandlerBoundary.h"
@@ -83,10 +84,15 @@ void NoticeRinging(QWidget* window, const QWidget* part, const NotificationSende
         if (!timer->isActive())
             once();
     });
-    QObject::connect(timer, &QTimer::timeout, window, [window, part, locked, once] {
-        if (*locked || !ViewableInFront(window, part))
-            once();
-    });
+    QObject::connect(
+        timer, &QTimer::timeout, window, [window, part, locked, once] {
+            if (*locked || !ViewableInFront(window, part))
+                once();
+            else
+                qCDebug(LogDesktop)
+                    << "the ringing window is seen in front: no notification unless the "
+                       "session is locked";
+        });
     timer->start(kLookAfterMs);
 }
 

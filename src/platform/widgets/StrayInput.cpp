@@ -1,5 +1,6 @@
 #include "platform/widgets/StrayInput.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -40,6 +41,12 @@ void StrayInputFilter::Arm() {
     seenAt_ = lastInput_ = -1;
     keysDown_.clear();
     buttonsDown_ = 0;
+    // A button pressed before the arming (the window restored while the alarm was put off) did
+    // not count, so neither may its release: let up, a release no longer clicks it.
+    for (QAbstractButton* button : window_->findChildren<QAbstractButton*>()) {
+        if (button->isDown())
+            button->setDown(false);
+    }
     look_->start();
 }
 
@@ -142,6 +149,8 @@ bool StrayInputFilter::PassMouse(QEvent* event) {
         // A click is counted from its press: the release of one kept back ends nothing.
         const bool pressedHere = buttonsDown_ & button;
         buttonsDown_ &= ~button;
+        if (!pressedHere)
+            qCDebug(LogUi) << window_->objectName() << "release kept back: its press did not count";
         return pressedHere;
     }
     if (!PassPress(Uptime())) {
