@@ -17,11 +17,10 @@ wm_name() {
 }
 named() { [ "$(wm_name)" = "$1" ]; }
 
-xs_start
-if [ "$wm" != openbox ]; then
-    kill "$XS_OPENBOX"
-    wait "$XS_OPENBOX" 2>/dev/null || true
-    home="$XS_TMP/home"
+if [ "$wm" = openbox ]; then
+    xs_start
+else
+    home="$XS_TMP/home0"  # the first server's window manager's home (xs_start)
     mkdir -p "$home"
     case $wm in
     metacity) name=Metacity command=(metacity --replace) ;;
@@ -36,9 +35,8 @@ if [ "$wm" != openbox ]; then
     xfwm4) name=Xfwm4 command=(xfwm4 --replace --compositor=off --sm-client-disable) ;;
     *) xs_fail "no way to start the window manager '$wm'" ;;
     esac
-    HOME=$home "${command[@]}" >"$XS_TMP/wm.log" 2>&1 &
-    xs_own $!
-    xs_wait_for 30 named "$name" || { cat "$XS_TMP/wm.log" >&2; xs_fail "$wm did not take $DISPLAY"; }
+    xs_start "${command[@]}"
+    xs_wait_for 30 named "$name" || { cat "$XS_WM_LOG" >&2; xs_fail "$wm did not take $DISPLAY"; }
 fi
 
 # The box's own hints, then what the window manager offers for it: CHECK WINDOW WHAT [PARENT].
