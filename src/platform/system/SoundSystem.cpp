@@ -397,9 +397,17 @@ class Sound : public QObject {
     void Drop(const QString& why) {
         running_ = false;
         musics_.clear();
-        watch_.reset();
-        socketNotifier_.reset();
-        endNotifier_.reset();
+        // Often called from one of these: each goes once its signal has returned.
+        if (watch_) {
+            watch_->stop();
+            watch_.release()->deleteLater();
+        }
+        for (std::unique_ptr<QSocketNotifier>* notifier : {&socketNotifier_, &endNotifier_}) {
+            if (*notifier) {
+                (*notifier)->setEnabled(false);
+                notifier->release()->deleteLater();
+            }
+        }
         if (ticket_ != 0) {
             ticket_ = 0;
             ended_ = nullptr;
@@ -417,17 +425,18 @@ class Sound : public QObject {
     }
 
     void Watch() {
+        // Children of this object: one let go while the program ends stays held by it.
         socketNotifier_ =
-            std::make_unique<QSocketNotifier>(process_->Socket(), QSocketNotifier::Read);
+            std::make_unique<QSocketNotifier>(process_->Socket(), QSocketNotifier::Read, this);
         QObject::connect(socketNotifier_.get(), &QSocketNotifier::activated, this,
                          [this] { Drain(); });
         if (process_->PidFd() >= 0) {
             endNotifier_ =
-                std::make_unique<QSocketNotifier>(process_->PidFd(), QSocketNotifier::Read);
+                std::make_unique<QSocketNotifier>(process_->PidFd(), QSocketNotifier::Read, this);
             QObject::connect(endNotifier_.get(), &QSocketNotifier::activated, this,
                              [this] { Drain(); });
         }
-        watch_ = std::make_unique<QTimer>();
+        watch_ = std::make_unique<QTimer>(this);
         QObject::connect(watch_.get(), &QTimer::timeout, this, [this] { Look(); });
         watch_->start(kWatchMs);
     }
