@@ -4,7 +4,7 @@
 # over the alarm's place:
 # - keys at 10 a second from 2 s before the minute on, and a click on わかったよ 1.1 s into the
 #   ringing while they still come: it rings on; a click 1.2 s after the last key ends the
-#   program with exit code 0;
+#   program with exit code 0, though the program took that key 0.8 s late;
 # - the window manager stopped for 8 s over the minute: a click 0.3 s after the window appears
 #   is kept back, its second counted from then, not from the ringing;
 # - a key held down from before the minute, auto-repeating into the window until 1.5 s into the
@@ -77,6 +77,7 @@ start_armed() {
 click_ok() { xdotool mousemove "$ok_x" "$ok_y" click 1; }
 
 echo "typing over the minute, a click 1.1 s into the ringing: kept back; 1.2 s after the keys: ends"
+echo "  (the last key taken 0.8 s late)"
 start_armed
 # From 2 s before the minute to 6 s after: a ringing seen late on a loaded machine still gets
 # its click while keys come.
@@ -96,10 +97,16 @@ click_ok
 kill -0 "$typing" 2>/dev/null || xs_fail "the typing ended before the click: no keys came with it"
 kept_more click "$before"
 wait "$typing"
+# The last key taken late, the program held up for 0.8 s as on a busy machine: the quiet counts
+# from when it was typed, not from when the program got to it.
+kill -STOP "$pid"
+xdotool key h
 last_key=$(now_us)
+xs_sleep_until $((last_key + 800000))
+kill -CONT "$pid"
 xs_sleep_until $((last_key + 1200000))
 click_ok
-ends_with_0 "a click 1.2 s after the last key"
+ends_with_0 "a click 1.2 s after the last key, taken 0.8 s late"
 
 echo "the window manager stopped over the minute: a click 0.3 s after the window appears is kept back"
 start_armed

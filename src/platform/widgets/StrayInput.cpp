@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -28,6 +29,8 @@ StrayInputFilter::StrayInputFilter(QWidget* window, const QWidget* part, int ms)
     qApp->installEventFilter(this);
     look_->setInterval(kLookMs);
     connect(look_, &QTimer::timeout, this, [this] { Seen(); });
+    // X stamps its input with the server's clock in milliseconds.
+    stamped_ = QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
 StrayInputFilter::~StrayInputFilter() {
@@ -109,6 +112,27 @@ bool StrayInputFilter::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
+// When the input was made, on the uptime clock. A program slow to take an event (a busy machine)
+// would otherwise count the quiet after it from too late, and keep back the click of a person who
+// did wait. The server's stamps are read by the event that came soonest after its stamp: an
+// event that would then lie in the future came sooner still, and becomes that anchor.
+qint64 StrayInputFilter::InputTime(const QInputEvent* event) {
+    const qint64 now = Uptime();
+    if (!stamped_ || event->timestamp() == 0)
+        return now;
+    const quint32 stamp = quint32(event->timestamp());
+    if (anchored_) {
+        // Signed, so that the server's clock wrapping round (every 49 days) changes nothing.
+        const qint64 at = anchorTime_ + qint32(stamp - anchorStamp_);
+        if (at <= now)
+            return at;
+    }
+    anchored_ = true;
+    anchorStamp_ = stamp;
+    anchorTime_ = now;
+    return now;
+}
+
 // Every key event and button press that reaches the window, let through or not, starts the
 // quiet anew.
 bool StrayInputFilter::PassPress(qint64 now) {
@@ -121,7 +145,7 @@ bool StrayInputFilter::PassPress(qint64 now) {
 bool StrayInputFilter::PassKey(QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     const int code = key->key();
-    const qint64 now = Uptime();
+    const qint64 now = InputTime(key);
     if (event->type() == QEvent::KeyRelease) {
         if (key->isAutoRepeat())
             return keysDown_.contains(code);
@@ -153,7 +177,7 @@ bool StrayInputFilter::PassMouse(QEvent* event) {
             qCDebug(LogUi) << window_->objectName() << "release kept back: its press did not count";
         return pressedHere;
     }
-    if (!PassPress(Uptime())) {
+    if (!PassPress(InputTime(mouse))) {
         qCDebug(LogUi) << window_->objectName() << "click kept back";
         return false;
     }

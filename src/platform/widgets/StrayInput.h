@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSet>
 
+class QInputEvent;
 class QTimer;
 class QWidget;
 
@@ -40,6 +41,7 @@ class StrayInputFilter : public QObject {
     bool PassPress(qint64 now);
     bool PassKey(QEvent* event);
     bool PassMouse(QEvent* event);
+    qint64 InputTime(const QInputEvent* event);
     QWidget* window_;
     const QWidget* part_;
     int ms_;
@@ -51,6 +53,12 @@ class StrayInputFilter : public QObject {
     qint64 lastInput_ = -1;  // the last key or button event that reached the window, -1: none
     QSet<int> keysDown_;     // presses let through, so their releases count
     int buttonsDown_ = 0;
+    // The window system's stamps on input, and the event by which they are read on our clock:
+    // the one taken soonest after it was made.
+    bool stamped_ = false;
+    bool anchored_ = false;
+    quint32 anchorStamp_ = 0;
+    qint64 anchorTime_ = 0;
 };
 
 }  // namespace vcl
