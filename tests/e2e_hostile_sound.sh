@@ -241,7 +241,13 @@ done
 read -r -a rows <<<"${E2E_HOSTILE_ROWS:-${ROWS[*]}}"
 python3 "$support/hostile_sounds.py" "$XS_TMP/sounds" || xs_fail "the sound files were not made"
 declare -A row_pid
+# Rows side by side, but no more than half the processors take: each row's bound is a second
+# from the minute to the sound, and a machine given more rows than it can run at once would
+# measure its own backlog, not the program.
+jobs_max=$(($(nproc) / 2))
+((jobs_max >= 1)) || jobs_max=1
 for r in "${rows[@]}"; do
+    while (($(jobs -rp | wc -l) >= jobs_max)); do sleep 0.1; done
     bash "$script" "$binary" --row "$r" "$XS_TMP/sounds" >"$XS_TMP/row-$r.out" 2>&1 &
     row_pid[$r]=$!
     xs_own $!
