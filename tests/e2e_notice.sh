@@ -22,17 +22,6 @@ notices="$XS_TMP/notices"
 
 source "$(dirname "$0")/support/notices.sh"
 
-start_server() {
-    rm -f "$notices"
-    "$server" "$notices" >"$XS_TMP/server.out" 2>&1 &
-    server_pid=$!
-    xs_own "$server_pid"
-    xs_wait_for 20 grep -q ready "$XS_TMP/server.out" || fail "the notification service did not start"
-}
-stop_server() {
-    kill "$server_pid"
-    wait "$server_pid" 2>/dev/null || true
-}
 
 # Starts the program at 07:29:00 with extra environment, arms 07:30 for purpose 2 (約束) and
 # waits for the first ringing; `pid` and `w` are set. $before_minute runs once the plan is armed.

@@ -27,24 +27,9 @@ notices="$XS_TMP/notices"
 source "$(dirname "$0")/support/notices.sh"
 
 # A private system bus for logind's stand-in.
-dbus-daemon --session --nofork --print-address=3 3>"$XS_TMP/system-bus" >/dev/null 2>&1 &
-xs_own "$!"
-xs_wait_for 20 test -s "$XS_TMP/system-bus" || fail "the private system bus did not start"
-DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$XS_TMP/system-bus")
-export DBUS_SYSTEM_BUS_ADDRESS
+xs_private_system_bus
 mock=(/usr/bin/python3 -m dbusmock)
 
-start_server() {
-    rm -f "$notices"
-    "$server" "$notices" >"$XS_TMP/server.out" 2>&1 &
-    server_pid=$!
-    xs_own "$server_pid"
-    xs_wait_for 20 grep -q ready "$XS_TMP/server.out" || fail "the notification service did not start"
-}
-stop_server() {
-    kill "$server_pid"
-    wait "$server_pid" 2>/dev/null || true
-}
 
 # The look a second after the ringing, as the program logs it when it finds the window seen.
 looked() { grep -q "the ringing window is seen in front: no notification" "$log"; }

@@ -37,11 +37,7 @@ fail() {
 }
 
 # A private system bus, the one the program and the mocks are pointed at.
-dbus-daemon --session --nofork --print-address=3 3>"$XS_TMP/system-bus" >/dev/null 2>&1 &
-xs_own "$!"
-xs_wait_for 20 test -s "$XS_TMP/system-bus" || fail "the private system bus did not start"
-DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$XS_TMP/system-bus")
-export DBUS_SYSTEM_BUS_ADDRESS
+xs_private_system_bus
 
 # Started straight, not through a function, so that the pid is the mock's own.
 mock=(/usr/bin/python3 -m dbusmock)

@@ -46,12 +46,7 @@ ringing() { kill -0 "$pid" 2>/dev/null && caption_is Zephorin Normal; }
 active() { xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*' | xargs printf '%d'; }
 sounded() { [ -s "$1" ] && [ "$(tr -d '\0' <"$1" | head -c 1 | wc -c)" -eq 1 ]; }
 
-# Another program in front with the focus, covering the alarm's place.
-xlogo -geometry 760x480+100+100 >/dev/null 2>&1 &
-xs_own $!
-logo_shown() { xdotool search --onlyvisible --class xlogo >/dev/null 2>&1; }
-wait_until 200 logo_shown || xs_fail "xlogo did not appear"
-logo=$(xdotool search --onlyvisible --class xlogo | head -n1)
+xs_logo_in_front
 
 # Arms 07:30, lets the window go to its icon and the focus go to xlogo; the clock stands at
 # 07:29:58.

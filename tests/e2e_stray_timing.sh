@@ -50,12 +50,7 @@ ends_with_0() {
     [ "$XS_EXIT_CODE" -eq 0 ] || xs_fail "$1: exit code $XS_EXIT_CODE"
 }
 
-# Another program in front with the focus, covering the alarm's place.
-xlogo -geometry 760x480+100+100 >/dev/null 2>&1 &
-xs_own $!
-logo_shown() { xdotool search --onlyvisible --class xlogo >/dev/null 2>&1; }
-xs_wait_for 20 logo_shown || xs_fail "xlogo did not appear"
-logo=$(xdotool search --onlyvisible --class xlogo | head -n1)
+xs_logo_in_front
 
 # Starts the program at 07:20, notes where わかったよ comes on the screen (ok_x, ok_y: the window
 # comes back where it was), arms 07:30, lets the window go to its icon and the focus to xlogo.

@@ -1,6 +1,20 @@
 # Sourced by the notification scripts after xsession.sh: the program's log is $log, the
 # notification service's is $notices.
 
+# The tests' notification service ($server) on the session bus, writing to $notices; ended
+# again. A script that gives it options has its own.
+start_server() {
+    rm -f "$notices"
+    "$server" "$notices" >"$XS_TMP/server.out" 2>&1 &
+    server_pid=$!
+    xs_own "$server_pid"
+    xs_wait_for 20 grep -q ready "$XS_TMP/server.out" || fail "the notification service did not start"
+}
+stop_server() {
+    kill "$server_pid"
+    wait "$server_pid" 2>/dev/null || true
+}
+
 # Fails with both logs shown.
 fail() {
     [ -f "$log" ] && sed 's/^/  app: /' "$log" >&2

@@ -366,6 +366,25 @@ xs_start_faked() {
     xs_own "$pid"
 }
 
+# A private bus of the script's own as the system bus: DBUS_SYSTEM_BUS_ADDRESS points the program
+# and the stand-ins (logind's) at it.
+xs_private_system_bus() {
+    dbus-daemon --session --nofork --print-address=3 3>"$XS_TMP/system-bus" >/dev/null 2>&1 &
+    xs_own "$!"
+    xs_wait_for 20 test -s "$XS_TMP/system-bus" || xs_fail "the private system bus did not start"
+    DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$XS_TMP/system-bus")
+    export DBUS_SYSTEM_BUS_ADDRESS
+}
+
+# Another program in front with the focus, covering the alarm's place: xlogo, its window in `logo`.
+xs_logo_in_front() {
+    xlogo -geometry 760x480+100+100 >/dev/null 2>&1 &
+    xs_own $!
+    xs_wait_for 20 _xs_logo_shown || xs_fail "xlogo did not appear"
+    logo=$(xdotool search --onlyvisible --class xlogo | head -n1)
+}
+_xs_logo_shown() { xdotool search --onlyvisible --class xlogo >/dev/null 2>&1; }
+
 # Copies the program into its own folder, $XS_TMP/app, and sets `app` to that folder; the
 # settings file beside it is written from the second argument when one is given.
 xs_install_app() {
