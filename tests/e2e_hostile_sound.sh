@@ -240,7 +240,6 @@ for tool in xprop xdotool python3 sox pgrep; do
 done
 read -r -a rows <<<"${E2E_HOSTILE_ROWS:-${ROWS[*]}}"
 python3 "$support/hostile_sounds.py" "$XS_TMP/sounds" || xs_fail "the sound files were not made"
-declare -A row_pid
 # Rows side by side, but no more than half the processors take: each row's bound is a second
 # from the minute to the sound, and a machine given more rows than it can run at once would
 # measure its own backlog, not the program.
@@ -248,13 +247,19 @@ jobs_max=$(($(nproc) / 2))
 ((jobs_max >= 1)) || jobs_max=1
 for r in "${rows[@]}"; do
     while (($(jobs -rp | wc -l) >= jobs_max)); do sleep 0.1; done
-    bash "$script" "$binary" --row "$r" "$XS_TMP/sounds" >"$XS_TMP/row-$r.out" 2>&1 &
-    row_pid[$r]=$!
+    # Each row leaves its exit code in a file: `jobs` above may reap a row before it is waited
+    # for, and bash then forgets its code.
+    (
+        code=0
+        bash "$script" "$binary" --row "$r" "$XS_TMP/sounds" >"$XS_TMP/row-$r.out" 2>&1 || code=$?
+        echo "$code" >"$XS_TMP/row-$r.code"
+    ) &
     xs_own $!
 done
+wait
 failed=0
 for r in "${rows[@]}"; do
-    if wait "${row_pid[$r]}"; then
+    if [ "$(cat "$XS_TMP/row-$r.code" 2>/dev/null)" = 0 ]; then
         grep -v ': PASS$' "$XS_TMP/row-$r.out" | grep "^$r: " || true
         xs_pass
     else
