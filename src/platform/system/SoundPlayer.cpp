@@ -226,6 +226,7 @@ struct FileStream {
     Descriptor fd;
     Sint64 at = 0;
     Sint64 size = 0;
+    const Sdl* sdl = nullptr;  // frees the stream's record when it closes
 };
 
 SDL_RWops* StreamOf(const Sdl& sdl, Descriptor fd) {
@@ -235,9 +236,7 @@ SDL_RWops* StreamOf(const Sdl& sdl, Descriptor fd) {
     SDL_RWops* rw = sdl.SDL_AllocRW();
     if (!rw)
         return nullptr;
-    static const Sdl* library = nullptr;
-    library = &sdl;
-    auto* stream = new FileStream{std::move(fd), 0, Sint64(st.st_size)};
+    auto* stream = new FileStream{std::move(fd), 0, Sint64(st.st_size), &sdl};
     rw->type = SDL_RWOPS_UNKNOWN;
     rw->hidden.unknown.data1 = stream;
     rw->size = [](SDL_RWops* self) -> Sint64 {
@@ -268,8 +267,10 @@ SDL_RWops* StreamOf(const Sdl& sdl, Descriptor fd) {
     };
     rw->write = [](SDL_RWops*, const void*, size_t, size_t) -> size_t { return 0; };
     rw->close = [](SDL_RWops* self) -> int {
-        delete static_cast<FileStream*>(self->hidden.unknown.data1);
-        library->SDL_FreeRW(self);
+        auto* stream = static_cast<FileStream*>(self->hidden.unknown.data1);
+        const Sdl* sdl = stream->sdl;
+        delete stream;
+        sdl->SDL_FreeRW(self);
         return 0;
     };
     return rw;

@@ -176,15 +176,6 @@ class Process {
         return true;
     }
 
-    bool Reaped() const { return reaped_; }
-    int Status() const { return status_; }
-    long PeakKiB() const { return peakKiB_; }
-
-  private:
-    Process(pid_t pid, Descriptor socket) : pid_(pid), socket_(std::move(socket)) {
-        pidFd_.reset(int(::syscall(SYS_pidfd_open, pid, 0)));
-    }
-
     // Waits for the end up to `ms` (-1: for as long as it takes; it was killed).
     void WaitGone(int ms) {
         const auto until = Clock::now() + milliseconds(ms < 0 ? 0 : ms);
@@ -200,6 +191,15 @@ class Process {
                 ::usleep(2000);
             }
         }
+    }
+
+    bool Reaped() const { return reaped_; }
+    int Status() const { return status_; }
+    long PeakKiB() const { return peakKiB_; }
+
+  private:
+    Process(pid_t pid, Descriptor socket) : pid_(pid), socket_(std::move(socket)) {
+        pidFd_.reset(int(::syscall(SYS_pidfd_open, pid, 0)));
     }
 
     pid_t pid_;
@@ -462,8 +462,8 @@ class Sound : public QObject {
 
     // Why the player went: its end, once reaped, or that it closed its end.
     QString Gone() {
-        for (int i = 0; i < 50 && process_ && !process_->Reap(); ++i)
-            ::usleep(1000);
+        if (process_)
+            process_->WaitGone(50);
         if (process_ && process_->Reaped())
             return QStringLiteral("it ended with %1").arg(ExitText(process_->Status()));
         return QStringLiteral("it closed its end");
