@@ -479,6 +479,9 @@ void TestReliabilityAccess::savesTakeTurns() {
                 ++mixed;
                 example = now;
             }
+            // As a user's next save is far off: the other savers get their turns, and none
+            // waits out the lock's limit behind three that never pause.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         QVERIFY2(mixed == 0, QByteArray::number(mixed) +
                                  " looks at a mix of saves, one of them:\n" + Shown(example));
